@@ -1,0 +1,46 @@
+# kal_test(NAME SOURCES... LIBS... [GUI]): a GoogleTest program registered with CTest.
+# Tests that need a window toolkit pass GUI; they run on the offscreen platform and
+# are left out of builds made with KAL_GUI off.
+function(kal_test name)
+  cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(T_GUI AND NOT KAL_GUI)
+    return()
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  add_test(NAME ${name} COMMAND ${name})
+  set(env "KAL_BIN=${CMAKE_BINARY_DIR}/bin" "KAL_SOURCE=${CMAKE_SOURCE_DIR}")
+  if(T_GUI)
+    list(APPEND env "QT_QPA_PLATFORM=offscreen")
+    list(APPEND T_LABELS gui)
+  endif()
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" LABELS "${T_LABELS}" TIMEOUT 300)
+endfunction()
+
+# kal_qtest(NAME SOURCES... LIBS...): a Qt Test program on the offscreen platform.
+function(kal_qtest name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NOT KAL_GUI)
+    return()
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} Qt6::Test)
+  add_test(NAME ${name} COMMAND ${name})
+  list(APPEND T_LABELS gui)
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KAL_BIN=${CMAKE_BINARY_DIR}/bin;KAL_SOURCE=${CMAKE_SOURCE_DIR}"
+    LABELS "${T_LABELS}" TIMEOUT 300)
+endfunction()
+
+# kal_benchmark(NAME SOURCES... LIBS...): a Google Benchmark program in <build>/bench.
+function(kal_benchmark name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT KAL_BENCHMARKS)
+    return()
+  endif()
+  add_executable(${name} ${B_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()

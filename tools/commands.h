@@ -1,0 +1,12 @@
+// The subcommands of kalvox. Each takes its own argv, argv[0] being the
+// command name, and returns the process exit status (0 ok, 2 bad input).
+#pragma once
+
+namespace kal {
+
+int runEncode(int argc, char** argv);
+int runDecode(int argc, char** argv);
+int runView(int argc, char** argv);
+int runTestCard(int argc, char** argv);
+
+}  // namespace kal

@@ -1,0 +1,49 @@
+// kalvox: the command-line tool. Each subcommand lives in its own file.
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "tools/commands.h"
+
+namespace {
+
+void usage(std::FILE* out) {
+  std::fputs(
+      "usage: kalvox COMMAND [ARGS]\n"
+      "  encode PICTURE... -o OUT.wav   pictures to a picture signal file\n"
+      "  decode IN.wav [OPTIONS]        a recording to pictures and a movie file\n"
+      "  view IN.49 --png-dir DIR       a movie file to pictures\n"
+      "  testcard OUT.png               the built-in test card\n"
+      "Run 'kalvox COMMAND --help' for the options of one command.\n",
+      out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    usage(stderr);
+    return 2;
+  }
+  const std::string_view command = argv[1];
+  if (command == "--help" || command == "-h" || command == "help") {
+    usage(stdout);
+    return 0;
+  }
+  struct Entry {
+    std::string_view name;
+    int (*run)(int, char**);
+  };
+  static constexpr Entry kCommands[] = {
+      {"encode", kal::runEncode},
+      {"decode", kal::runDecode},
+      {"view", kal::runView},
+      {"testcard", kal::runTestCard},
+  };
+  for (const Entry& e : kCommands) {
+    if (command == e.name) return e.run(argc - 1, argv + 1);
+  }
+  std::fprintf(stderr, "kalvox: unknown command '%s'\n", argv[1]);
+  usage(stderr);
+  return 2;
+}
