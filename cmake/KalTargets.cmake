@@ -44,3 +44,16 @@ function(kal_benchmark name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
+
+# kal_add_subdirectories(): adds every immediate subfolder that has a CMakeLists.txt,
+# so that a folder's parts can be added without editing the folder's own list.
+macro(kal_add_subdirectories)
+  file(GLOB _kal_children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT _kal_children)
+  foreach(_kal_child ${_kal_children})
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${_kal_child}
+       AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_kal_child}/CMakeLists.txt)
+      add_subdirectory(${_kal_child})
+    endif()
+  endforeach()
+endmacro()
