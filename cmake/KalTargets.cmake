@@ -48,7 +48,7 @@ endfunction()
 # kal_add_subdirectories(): adds every immediate subfolder that has a CMakeLists.txt,
 # so that a folder's parts can be added without editing the folder's own list.
 macro(kal_add_subdirectories)
-  file(GLOB _kal_children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  file(GLOB _kal_children CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
   list(SORT _kal_children)
   foreach(_kal_child ${_kal_children})
     if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${_kal_child}
