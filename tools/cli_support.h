@@ -1,0 +1,133 @@
+// Small helpers shared by the kalvox commands: option parsing, one-line errors
+// with exit status 2, output files that appear whole or not at all, and picture
+// writing by file extension.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QImage;
+class QGuiApplication;
+
+namespace kal::cli {
+
+// Exit status of a command that was given bad input (unreadable file, bad
+// option, unwritable output).
+inline constexpr int kBadInputStatus = 2;
+
+// Bad input. `subject` is what the error is about (a file name, an option);
+// it may be empty. Shown as "kalvox <cmd>: <subject>: <reason>".
+class CommandError : public std::runtime_error {
+ public:
+  CommandError(std::string subject, std::string reason);
+  const std::string& subject() const { return subject_; }
+  const std::string& reason() const { return reason_; }
+
+ private:
+  std::string subject_;
+  std::string reason_;
+};
+
+[[noreturn]] void fail(std::string subject, std::string reason);
+
+// Writes "kalvox <command>: <subject>: <reason>" (one line) to stderr and
+// returns kBadInputStatus.
+int reportError(std::string_view command, std::string_view subject, std::string_view reason);
+
+// Runs `body` and turns a CommandError (or any other std::exception) escaping
+// it into the one-line message and exit status 2.
+int runCommand(std::string_view command, const std::function<int()>& body);
+
+// One option a command accepts: "--rate" with an optional short alias "-r".
+struct OptionSpec {
+  std::string name;
+  std::string alias;  // empty when there is none
+  bool takesValue = false;
+};
+
+// The parsed command line. Options are keyed by their long name. An option
+// given several times keeps every value in order.
+class ParsedArgs {
+ public:
+  std::vector<std::string> positional;
+  bool helpRequested = false;
+
+  bool has(const std::string& name) const;
+  // Last value given, if any.
+  std::optional<std::string> value(const std::string& name) const;
+  std::vector<std::string> values(const std::string& name) const;
+  // Whole number within [min, max]; `fallback` when the option is absent.
+  long intValue(const std::string& name, long fallback, long min, long max) const;
+  // Real number within [min, max]; `fallback` when the option is absent.
+  double doubleValue(const std::string& name, double fallback, double min, double max) const;
+
+  std::map<std::string, std::vector<std::string>> options;
+};
+
+// Parses argv[1..argc-1] (argv[0] is the command name). Accepts "--name value",
+// "--name=value", "-n value"; "--" ends the options; "--help" and "-h" set
+// helpRequested. Throws CommandError for an unknown option or a missing value.
+ParsedArgs parseArgs(int argc, char** argv, const std::vector<OptionSpec>& specs);
+
+// Parses a whole number in [min, max]; `subject` names it in the error.
+long parseInt(std::string_view subject, std::string_view text, long min, long max);
+
+// An output file that appears at its final path only when commit() succeeds.
+// The data goes to a temporary file in the same folder (so the final rename is
+// atomic); destroying the object without commit() removes the temporary file.
+class AtomicOutputFile {
+ public:
+  // Creates the temporary file; throws CommandError(finalPath, reason) when the
+  // folder cannot take it.
+  explicit AtomicOutputFile(std::string finalPath);
+  ~AtomicOutputFile();
+  AtomicOutputFile(const AtomicOutputFile&) = delete;
+  AtomicOutputFile& operator=(const AtomicOutputFile&) = delete;
+
+  const std::string& finalPath() const { return finalPath_; }
+  // Path of the temporary file, for libraries that open files by name.
+  const std::string& tempPath() const { return tempPath_; }
+  // Open descriptor of the temporary file (closed by commit or discard).
+  int fd() const { return fd_; }
+
+  // Writes all of `data` to the temporary file; throws on failure.
+  void write(const void* data, std::size_t size);
+  // Flushes, closes and renames the temporary file over the final path.
+  void commit();
+  // Removes the temporary file; called by the destructor if not committed.
+  void discard() noexcept;
+
+ private:
+  std::string finalPath_;
+  std::string tempPath_;
+  int fd_ = -1;
+  bool done_ = false;
+};
+
+// Writes `image` to `path` in the format its extension names (.png, .ppm,
+// .bmp), atomically. Throws CommandError for another extension or a failed write.
+void writeImage(const QImage& image, const std::string& path);
+
+// A QGuiApplication for commands that draw text or use image plugins without
+// a display: uses the offscreen platform unless QT_QPA_PLATFORM is set.
+class OffscreenGui {
+ public:
+  OffscreenGui();
+  ~OffscreenGui();
+  OffscreenGui(const OffscreenGui&) = delete;
+  OffscreenGui& operator=(const OffscreenGui&) = delete;
+
+ private:
+  int argc_ = 1;
+  char name_[7] = "kalvox";
+  char* argv_[2] = {name_, nullptr};
+  std::unique_ptr<QGuiApplication> app_;
+};
+
+}  // namespace kal::cli
