@@ -1,0 +1,150 @@
+#include "receiver/demod/demodulator.h"
+
+#include <cmath>
+
+#include "receiver/demod/fft256.h"
+
+namespace kal {
+namespace {
+
+// The transforms of the last lines read up to one transform length past the
+// history; those entries stay 0.
+constexpr int kMixedSize = kHistorySamples + 2 * kFftSize;
+constexpr int kMixedWritten = kHistorySamples + 1;  // entries 0..24576
+
+// The stored bins, in the order they are measured: luma carriers, then colour.
+constexpr int kMeasuredBins = kCarrierCount;
+constexpr std::array<int, kMeasuredBins> measuredCarriers() {
+  std::array<int, kMeasuredBins> c{};
+  int i = 0;
+  for (int k = kLumaFirstCarrier; k <= kLumaLastCarrier; ++k) c[i++] = k;
+  for (int k = kRedFirstCarrier; k <= kBlueLastCarrier; ++k) c[i++] = k;
+  return c;
+}
+constexpr std::array<int, kMeasuredBins> kMeasuredCarriers = measuredCarriers();
+
+}  // namespace
+
+std::uint8_t recordByte(double value) {
+  if (std::isnan(value)) return 0;
+  const double q = std::nearbyint(128.0 * value + 128.0);
+  if (q <= 0.0) return 0;
+  if (q >= 255.0) return 255;
+  return static_cast<std::uint8_t>(q);
+}
+
+Demodulator::Demodulator()
+    : mixedReal_(kMixedSize, 0.0f), mixedImag_(kMixedSize, 0.0f) {
+  for (int p = 0; p < kSubLines; ++p) {
+    phasorReal_[p].assign(kPlaneSize, 0.0f);
+    phasorImag_[p].assign(kPlaneSize, 0.0f);
+  }
+}
+
+void Demodulator::prepareMixer(float frequencyOffset) {
+  if (mixerReady_ && frequencyOffset == mixerOffset_ &&
+      std::signbit(frequencyOffset) == std::signbit(mixerOffset_)) {
+    return;
+  }
+  // The phase accumulator restarts at 0 every buffer, so its whole sequence,
+  // and the sine and cosine of it, depend on the frequency offset alone.
+  mixerSin_.resize(kMixedWritten);
+  mixerCos_.resize(kMixedWritten);
+  const double step = static_cast<double>(frequencyOffset) * static_cast<double>(kTwoPiFloat) /
+                      static_cast<double>(kRxSampleRate);
+  float phase = 0.0f;
+  for (int n = 0; n < kMixedWritten; ++n) {
+    phase = static_cast<float>(static_cast<double>(phase) + step);
+    if (phase > kTwoPiFloat) {
+      phase = static_cast<float>(static_cast<double>(phase) - static_cast<double>(kTwoPiFloat));
+    }
+    mixerSin_[n] = std::sin(static_cast<double>(phase));
+    mixerCos_[n] = std::cos(static_cast<double>(phase));
+  }
+  mixerOffset_ = frequencyOffset;
+  mixerReady_ = true;
+}
+
+void Demodulator::measure(const SampleHistory& history, const ReceiverSettings& settings) {
+  tuneOffset_ = settings.frequencyOffset();
+  prepareMixer(tuneOffset_);
+
+  // Frequency shift of the whole history.
+  float* mr = mixedReal_.data();
+  float* mi = mixedImag_.data();
+  for (int n = 0; n < kMixedWritten; ++n) {
+    const double h = -static_cast<double>(history[n]);
+    mr[n] = static_cast<float>(h * mixerSin_[n]);
+    mi[n] = static_cast<float>(h * mixerCos_[n]);
+  }
+
+  // Three passes of 96 transforms; kFftBatch lines at a time side by side.
+  const int offsets[kSubLines] = {0, settings.subLineOffset2, settings.subLineOffset3};
+  alignas(64) float re[kFftSize * kFftBatch];
+  alignas(64) float im[kFftSize * kFftBatch];
+  const std::array<int, kFftSize>& rev = fftTables().bitReverse;
+  for (int p = 0; p < kSubLines; ++p) {
+    for (int first = 0; first < kHistoryLines; first += kFftBatch) {
+      for (int b = 0; b < kFftBatch; ++b) {
+        const int start = kRxSamplesPerLine * (first + b) + offsets[p];
+        for (int n = 0; n < kFftSize; ++n) {
+          re[n * kFftBatch + b] = mr[start + n];
+          im[n * kFftBatch + b] = mi[start + n];
+        }
+      }
+      fft256Batch(re, im);
+      for (int b = 0; b < kFftBatch; ++b) {
+        const int rowBase = kPlaneSlots * (first + b);
+        for (int k : kMeasuredCarriers) {
+          const int at = rev[k] * kFftBatch + b;
+          phasorReal_[p][rowBase + carrierSlot(k)] = re[at];
+          phasorImag_[p][rowBase + carrierSlot(k)] = im[at];
+        }
+      }
+    }
+  }
+}
+
+void Demodulator::discriminate(const ReceiverSettings& settings, std::span<std::uint8_t> record) {
+  const bool saving = !record.empty();
+  const int balance = settings.colourBalance;
+  int count = 0;
+  for (int l = 1; l <= kHistoryLines; ++l) {
+    for (int s = kFirstSlot; s <= kLastSlot; ++s) {
+      const double tilt = static_cast<double>(balance * s) / 5000.0;
+      const int now = kPlaneSlots * l + s;
+      const int before = now - kPlaneSlots;
+      for (int p = 0; p < kSubLines; ++p) {
+        const double re1 = phasorReal_[p][now], im1 = phasorImag_[p][now];
+        const double re0 = phasorReal_[p][before], im0 = phasorImag_[p][before];
+        const double value = (im0 * re1 - re0 * im1) / (re1 * re1 + im1 * im1) + tilt;
+        planes_[p].discriminator[now] = value;
+        if (saving) record[count] = recordByte(value);
+        ++count;
+      }
+    }
+  }
+
+  const double tune = static_cast<float>(static_cast<double>(tuneOffset_) / 11.0);
+  for (int p = 0; p < kSubLines; ++p) {
+    SubLinePlanes& pl = planes_[p];
+    for (int l = 1; l <= kHistoryLines; ++l) {
+      const int row = kPlaneSlots * l;
+      for (int j = 0; j <= 12; ++j) {
+        const double v = pl.discriminator[row + kRedFirstSlot + j] - tune;
+        for (int i = 0; i < 4; ++i) pl.red[row + kFirstSlot + 4 * j + i] = v;
+      }
+      const double b = pl.discriminator[row + kBlueFirstSlot] - tune;
+      for (int s = 10; s <= 81; ++s) pl.blue[row + s] = b;
+    }
+  }
+}
+
+float Demodulator::phasorReal(int subLine, int line, int slot) const {
+  return phasorReal_[subLine][kPlaneSlots * line + slot];
+}
+float Demodulator::phasorImag(int subLine, int line, int slot) const {
+  return phasorImag_[subLine][kPlaneSlots * line + slot];
+}
+
+}  // namespace kal

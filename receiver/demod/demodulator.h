@@ -1,0 +1,77 @@
+// The carrier discriminator: shifts the sample history by the tuning, measures
+// every carrier in every line at three sub-lines, and turns the phase advance of
+// each carrier from line to line into the nine planes colour decoding reads, plus
+// the record bytes of a movie frame pair.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "formats/movie_frame.h"
+#include "formats/picture_signal.h"
+#include "receiver/app/receiver_settings.h"
+#include "receiver/demod/capture_schedule.h"
+
+namespace kal {
+
+inline constexpr int kPlaneSlots = 128;                        // carrier slots 0..127
+inline constexpr int kPlaneLines = kHistoryLines + 1;          // lines 0..96
+inline constexpr int kPlaneSize = kPlaneLines * kPlaneSlots;   // 12416
+inline constexpr int kRecordBytesPerBuffer = 2 * kFrameBytes;  // 14112
+
+// Slot of carrier k: luma 58..93 -> 10..45, colour 10..22 -> 46..58.
+constexpr int carrierSlot(int carrier) {
+  return carrier >= kLumaFirstCarrier ? carrier - 48 : carrier + 36;
+}
+constexpr int slotCarrier(int slot) { return slot <= kLumaLastSlot ? slot + 48 : slot - 36; }
+
+// Record byte of a discriminator value: 128 v + 128 rounded half to even,
+// limited to 0..255; not-a-number gives 0.
+std::uint8_t recordByte(double value);
+
+// The planes of one sub-line, each indexed by 128 * line + slot.
+struct SubLinePlanes {
+  std::vector<double> discriminator = std::vector<double>(kPlaneSize, 0.0);
+  std::vector<double> red = std::vector<double>(kPlaneSize, 0.0);
+  std::vector<double> blue = std::vector<double>(kPlaneSize, 0.0);
+};
+
+class Demodulator {
+ public:
+  Demodulator();
+
+  // Frequency shift by settings.frequencyOffset() and the three transform passes
+  // over the whole history (fills the phasor planes).
+  void measure(const SampleHistory& history, const ReceiverSettings& settings);
+
+  // Discriminator planes, record bytes, colour-difference planes. `record` is
+  // either empty (not saving) or the 14112 bytes of the two frame slots that
+  // start at the recorder's slot counter.
+  void discriminate(const ReceiverSettings& settings, std::span<std::uint8_t> record);
+
+  // Sub-line p = 0, 1, 2.
+  const SubLinePlanes& planes(int subLine) const { return planes_[subLine]; }
+  // Phasor of slot `slot` in line `line` of sub-line p (0..2), for tests.
+  float phasorReal(int subLine, int line, int slot) const;
+  float phasorImag(int subLine, int line, int slot) const;
+  // The mixed signal after the last measure (entries 0..24576 are written).
+  std::span<const float> mixedReal() const { return mixedReal_; }
+  std::span<const float> mixedImag() const { return mixedImag_; }
+
+ private:
+  void prepareMixer(float frequencyOffset);
+
+  std::vector<float> mixedReal_, mixedImag_;
+  std::array<std::vector<float>, kSubLines> phasorReal_, phasorImag_;
+  std::array<SubLinePlanes, kSubLines> planes_;
+  // sin and cos of the mixer phase at every history sample, for the offset they
+  // were made for: the phase sequence depends on the tuning only.
+  std::vector<double> mixerSin_, mixerCos_;
+  float mixerOffset_ = 0.0f;
+  bool mixerReady_ = false;
+  float tuneOffset_ = 0.0f;
+};
+
+}  // namespace kal

@@ -1,0 +1,36 @@
+// Colour decoding and the picture filters: the nine planes of one processed
+// buffer become pixels of the display buffer. Order per buffer: colour passes
+// (with the noise filter blend), horizontal filter, vertical step.
+#pragma once
+
+#include <cstdint>
+
+#include "receiver/app/receiver_settings.h"
+#include "receiver/demod/demodulator.h"
+#include "receiver/picture/display_buffer.h"
+
+namespace kal {
+
+// One colour byte: round half to even, clamp to 0..255, not-a-number gives 0.
+std::uint8_t colourByte(double value);
+
+// The noise filter blend (keep * old + v) / divisor, rounded half to even.
+std::uint8_t noiseBlend(std::uint8_t old, std::uint8_t v, NoiseStrength strength);
+
+// The three colour passes (sub-lines 1, 2, 3) with the noise filter.
+void decodeColour(const Demodulator& planes, const ReceiverSettings& settings,
+                  DisplayBuffer& display);
+
+// Smooths every computed row in place from pixel 286 down to 1.
+void horizontalFilter(DisplayBuffer& display);
+
+// Fills the two rows above every computed row: copies, or interpolates towards
+// the next computed row.
+void verticalStep(DisplayBuffer& display, bool interpolate);
+
+// Everything after the demodulator: colour passes, then the filters the
+// settings switch on, then the vertical step.
+void renderPicture(const Demodulator& planes, const ReceiverSettings& settings,
+                   DisplayBuffer& display);
+
+}  // namespace kal

@@ -1,0 +1,78 @@
+// The recorder: the record buffer, its slot counter and the movie file the
+// frames go to, with the user's Open, Start save / Pause save / Resume and Close
+// file. Frames still waiting in the record buffer are written whenever a file is
+// finished: at Close, when another file is opened and when the recorder is
+// destroyed. A failed write is reported and its frames are not counted as saved.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "formats/movie_frame.h"
+
+namespace kal {
+
+class Recorder {
+ public:
+  Recorder();
+  ~Recorder();  // finishes an open file (waiting frames written, file cut and closed)
+  Recorder(const Recorder&) = delete;
+  Recorder& operator=(const Recorder&) = delete;
+
+  // Open with a chosen path, from any state: saving stops, a file open before is
+  // finished, then `path` is created or emptied. State: file ready, counters 0.
+  // On failure returns false (error() says why) and no file is open.
+  bool open(const std::string& path);
+  // Open whose file dialog was cancelled: saving stops, file-open flag off,
+  // saved-frames base 0; a file opened before can still be closed.
+  void openCancelled();
+  // Start save / Pause save / Resume. Resuming after a failed block write first
+  // retries that block; returns false (and stays paused) if it fails again.
+  bool toggleSaving();
+  // Close file: writes the waiting frames, cuts the file there and releases it.
+  // Returns false when a write or the cut failed.
+  bool close();
+
+  // Where the demodulator puts this buffer's 14112 record bytes: the two frame
+  // slots from the slot counter on while saving, empty otherwise.
+  std::span<std::uint8_t> recordTarget();
+  // After drawing, while saving: counts the frame and writes a block of 50.
+  // Returns false when that write failed; saving then pauses with the frames
+  // kept, the file stays at its last whole block and error() says why.
+  bool countFrame();
+
+  bool fileOpen() const { return fileOpen_; }
+  bool saving() const { return saving_; }
+  bool startEnabled() const { return fileOpen_; }   // button "Start save"
+  bool closeEnabled() const { return closeEnabled_; }  // button "Close file"
+  const char* startCaption() const;  // "Start save", "Pause save" or "Resume"
+  int slotCounter() const { return slotCounter_; }
+  long long savedBase() const { return savedBase_; }
+  // The frames-saved label: "n frames saved    m bytes saved" (empty at start).
+  const std::string& label() const { return label_; }
+  // Why the last operation failed.
+  const std::string& error() const { return error_; }
+
+ private:
+  bool writeFrames(int count);
+  bool finishFile();
+  void setLabel();
+
+  std::vector<std::uint8_t> recordBuffer_;
+  int fd_ = -1;
+  std::string path_;
+  bool fileOpen_ = false;
+  bool saving_ = false;
+  bool closeEnabled_ = false;
+  bool started_ = false;  // Start save was pressed since Open: caption "Resume"
+  bool blockPending_ = false;  // a block of 50 failed to write and waits
+  int slotCounter_ = 0;
+  long long savedBase_ = 0;
+  long long fileFrames_ = 0;  // whole frames in the file
+  std::string label_;
+  std::string error_;
+};
+
+}  // namespace kal
