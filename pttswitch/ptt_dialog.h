@@ -1,0 +1,40 @@
+#pragma once
+
+#include "pttswitch/ptt_controller.h"
+
+#include <QDialog>
+
+class QLineEdit;
+class QPushButton;
+
+namespace kal {
+
+class SerialPort;
+
+// The push-to-talk switch window: "TX" and "RX" over "Set comport" with the
+// port text, and "&Close" at the bottom.
+class PttDialog : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr const char* kFailureText = "Comport not yet selected or already open by another application";
+    static constexpr const char* kFailureCaption = "Comport";
+
+    explicit PttDialog(SerialPort& port, QWidget* parent = nullptr);
+    ~PttDialog() override;
+
+    // Ends the dialog and releases the port.
+    void done(int result) override;
+
+private:
+    void setComport();
+    void showFailure();
+
+    PttController controller_;
+    QLineEdit* portEdit_ = nullptr;
+    QPushButton* closeButton_ = nullptr;
+    QPushButton* txButton_ = nullptr;
+    QPushButton* rxButton_ = nullptr;
+    QPushButton* setComportButton_ = nullptr;
+};
+
+} // namespace kal

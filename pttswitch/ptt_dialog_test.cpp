@@ -1,0 +1,167 @@
+#include "platform/serial/fake_pty_modem.h"
+#include "platform/serial/posix_serial_port.h"
+#include "platform/serial/pseudo_terminal.h"
+#include "pttswitch/ptt_dialog.h"
+
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <sys/ioctl.h>
+
+namespace kal {
+
+// Drives the real dialog over the real serial port code. The modem-control
+// ioctls on pseudo-terminals are answered by fake_pty_modem.c, linked in here.
+class PttDialogTest : public QObject {
+    Q_OBJECT
+
+private:
+    struct Window {
+        PosixSerialPort port;
+        PttDialog dialog { port };
+        QLineEdit* edit = dialog.findChild<QLineEdit*>("portEdit");
+        QPushButton* close = dialog.findChild<QPushButton*>("closeButton");
+        QPushButton* tx = dialog.findChild<QPushButton*>("txButton");
+        QPushButton* rx = dialog.findChild<QPushButton*>("rxButton");
+        QPushButton* set = dialog.findChild<QPushButton*>("setComportButton");
+
+        void setComport(const QString& text)
+        {
+            edit->setText(text);
+            QTest::mouseClick(set, Qt::LeftButton);
+        }
+        // The failure box if one is showing; closes it so the next one is fresh.
+        bool takeFailure(QString* text, QString* caption, QMessageBox::Icon* icon)
+        {
+            auto* box = dialog.findChild<QMessageBox*>("comportFailure");
+            if (!box || !box->isVisible())
+                return false;
+            *text = box->text();
+            *caption = box->windowTitle();
+            *icon = box->icon();
+            box->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return true;
+        }
+    };
+
+private slots:
+    void init() { kal_fake_modem_reset(); }
+
+    void startsWithNoPort()
+    {
+        Window w;
+        w.dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w.dialog));
+        QCOMPARE(w.dialog.windowTitle(), QString("PTT toggle"));
+        QCOMPARE(w.edit->text(), QString("1"));
+        QCOMPARE(w.close->text(), QString("&Close"));
+        QCOMPARE(w.tx->text(), QString("TX"));
+        QCOMPARE(w.rx->text(), QString("RX"));
+        QCOMPARE(w.set->text(), QString("Set comport"));
+        QVERIFY(!w.tx->isEnabled());
+        QVERIFY(!w.rx->isEnabled());
+        QVERIFY(w.set->isEnabled());
+        QVERIFY(w.close->isDefault());
+        QVERIFY(w.dialog.toolTip().contains("/dev/ttyUSB0"));
+        QVERIFY(w.dialog.toolTip().contains("/dev/ttyS(N-1)"));
+        // TX and RX side by side on top, the port row below, "&Close" at the bottom.
+        QCOMPARE(w.tx->geometry().size(), w.rx->geometry().size());
+        QVERIFY(w.tx->geometry().right() < w.rx->geometry().left());
+        QVERIFY(w.set->geometry().right() < w.edit->geometry().left());
+        QVERIFY(w.tx->geometry().bottom() < w.set->geometry().top());
+        QVERIFY(w.set->geometry().bottom() < w.close->geometry().top());
+        QVERIFY(w.dialog.rect().contains(w.close->geometry()));
+        QVERIFY(!(w.dialog.windowFlags() & Qt::WindowMinMaxButtonsHint));
+    }
+
+    void failedOpenShowsTheMessage_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("missing device") << "/dev/kalkey-no-such-device";
+        QTest::newRow("empty") << "";
+        QTest::newRow("not a port name") << "COM1";
+        QTest::newRow("not a serial line") << "/dev/null";
+    }
+    void failedOpenShowsTheMessage()
+    {
+        QFETCH(QString, text);
+        Window w;
+        w.dialog.show();
+        w.setComport(text);
+        QString message, caption;
+        QMessageBox::Icon icon {};
+        QVERIFY(w.takeFailure(&message, &caption, &icon));
+        QCOMPARE(message, QString("Comport not yet selected or already open by another application"));
+        QCOMPARE(caption, QString("Comport"));
+        QCOMPARE(icon, QMessageBox::Critical);
+        QVERIFY(!w.tx->isEnabled());
+        QVERIFY(!w.rx->isEnabled());
+    }
+
+    void keysThroughAPseudoTerminal()
+    {
+        testing::PseudoTerminal pty;
+        if (!pty.valid())
+            QSKIP("no pseudo-terminals on this machine");
+        Window w;
+        w.dialog.show();
+        QString message, caption;
+        QMessageBox::Icon icon {};
+
+        w.setComport(QString::fromStdString(pty.path()));
+        QVERIFY(!w.takeFailure(&message, &caption, &icon));
+        QVERIFY(w.tx->isEnabled());
+        QVERIFY(w.rx->isEnabled());
+        QCOMPARE(kal_fake_modem_history(), "DTR- RTS- ");
+
+        QTest::mouseClick(w.tx, Qt::LeftButton);
+        QCOMPARE(kal_fake_modem_lines(), TIOCM_DTR | TIOCM_RTS);
+        QTest::mouseClick(w.rx, Qt::LeftButton);
+        QCOMPARE(kal_fake_modem_lines(), 0);
+        QCOMPARE(kal_fake_modem_history(), "DTR- RTS- DTR+ RTS+ DTR- RTS- ");
+
+        // Held by this program, the port is refused to others.
+        PosixSerialPort other;
+        QVERIFY(!other.open(pty.path()));
+
+        // A failed open leaves the earlier port closed and the buttons enabled.
+        kal_fake_modem_reset();
+        w.setComport("/dev/kalkey-no-such-device");
+        QVERIFY(w.takeFailure(&message, &caption, &icon));
+        QVERIFY(w.tx->isEnabled());
+        QTest::mouseClick(w.tx, Qt::LeftButton);
+        QCOMPARE(kal_fake_modem_history(), "");
+        QVERIFY(other.open(pty.path()));
+        other.close();
+
+        // Unplugged while open: the buttons still answer, nothing breaks.
+        w.setComport(QString::fromStdString(pty.path()));
+        QVERIFY(!w.takeFailure(&message, &caption, &icon));
+        pty.hangUp();
+        QTest::mouseClick(w.tx, Qt::LeftButton);
+        QTest::mouseClick(w.rx, Qt::LeftButton);
+        QVERIFY(w.dialog.isVisible());
+    }
+
+    void closingReleasesThePort()
+    {
+        testing::PseudoTerminal pty;
+        if (!pty.valid())
+            QSKIP("no pseudo-terminals on this machine");
+        Window w;
+        w.dialog.show();
+        w.setComport(QString::fromStdString(pty.path()));
+        QVERIFY(w.port.isOpen());
+        QTest::mouseClick(w.close, Qt::LeftButton);
+        QVERIFY(!w.dialog.isVisible());
+        QCOMPARE(w.dialog.result(), int(QDialog::Rejected));
+        QVERIFY(!w.port.isOpen());
+    }
+};
+
+} // namespace kal
+
+QTEST_MAIN(kal::PttDialogTest)
+#include "ptt_dialog_test.moc"
