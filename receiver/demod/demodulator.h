@@ -51,8 +51,8 @@ class Demodulator {
   // start at the recorder's slot counter.
   void discriminate(const ReceiverSettings& settings, std::span<std::uint8_t> record);
 
-  // Sub-line p = 0, 1, 2.
-  const SubLinePlanes& planes(int subLine) const { return planes_[subLine]; }
+  // The planes of sub-lines 1, 2, 3 (indices 0, 1, 2).
+  const std::array<SubLinePlanes, kSubLines>& planes() const { return planes_; }
   // Phasor of slot `slot` in line `line` of sub-line p (0..2), for tests.
   float phasorReal(int subLine, int line, int slot) const;
   float phasorImag(int subLine, int line, int slot) const;

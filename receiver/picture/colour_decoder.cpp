@@ -27,7 +27,7 @@ std::uint8_t noiseBlend(std::uint8_t old, std::uint8_t v, NoiseStrength strength
   return static_cast<std::uint8_t>(divideHalfEven(strength.keep * old + v, strength.divisor));
 }
 
-void decodeColour(const Demodulator& planes, const ReceiverSettings& settings,
+void decodeColour(const std::array<SubLinePlanes, kSubLines>& planes, const ReceiverSettings& settings,
                   DisplayBuffer& display) {
   const double c = settings.contrast;
   const double l = settings.brightness;
@@ -36,7 +36,7 @@ void decodeColour(const Demodulator& planes, const ReceiverSettings& settings,
   const bool blend = settings.noiseFilter;
   const NoiseStrength strength = settings.noiseStrength;
   for (int s = 0; s < kSubLines; ++s) {
-    const SubLinePlanes& pl = planes.planes(s);
+    const SubLinePlanes& pl = planes[s];
     const double* yPlane = pl.discriminator.data();
     const double* rPlane = pl.red.data();
     const double* bPlane = pl.blue.data();
@@ -94,7 +94,7 @@ void verticalStep(DisplayBuffer& display, bool interpolate) {
   }
 }
 
-void renderPicture(const Demodulator& planes, const ReceiverSettings& settings,
+void renderPicture(const std::array<SubLinePlanes, kSubLines>& planes, const ReceiverSettings& settings,
                    DisplayBuffer& display) {
   decodeColour(planes, settings, display);
   if (settings.horizontalFilter) horizontalFilter(display);

@@ -3,6 +3,7 @@
 // (with the noise filter blend), horizontal filter, vertical step.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "receiver/app/receiver_settings.h"
@@ -18,7 +19,7 @@ std::uint8_t colourByte(double value);
 std::uint8_t noiseBlend(std::uint8_t old, std::uint8_t v, NoiseStrength strength);
 
 // The three colour passes (sub-lines 1, 2, 3) with the noise filter.
-void decodeColour(const Demodulator& planes, const ReceiverSettings& settings,
+void decodeColour(const std::array<SubLinePlanes, kSubLines>& planes, const ReceiverSettings& settings,
                   DisplayBuffer& display);
 
 // Smooths every computed row in place from pixel 286 down to 1.
@@ -30,7 +31,7 @@ void verticalStep(DisplayBuffer& display, bool interpolate);
 
 // Everything after the demodulator: colour passes, then the filters the
 // settings switch on, then the vertical step.
-void renderPicture(const Demodulator& planes, const ReceiverSettings& settings,
+void renderPicture(const std::array<SubLinePlanes, kSubLines>& planes, const ReceiverSettings& settings,
                    DisplayBuffer& display);
 
 }  // namespace kal

@@ -8,7 +8,7 @@ bool ReceiverChain::processBlock(std::span<const std::int16_t, kCaptureSamples> 
   schedule_.push(block);
   demodulator_.measure(schedule_.history(), settings_);
   demodulator_.discriminate(settings_, recorder_.recordTarget());
-  renderPicture(demodulator_, settings_, display_);
+  renderPicture(demodulator_.planes(), settings_, display_);
   return recorder_.countFrame();
 }
 

@@ -1,0 +1,198 @@
+#include "receiver/picture/colour_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace kal {
+namespace {
+
+using Planes = std::array<SubLinePlanes, kSubLines>;
+
+void fill(Planes& planes, double y, double dr, double db) {
+  for (SubLinePlanes& p : planes) {
+    for (int e = 1; e <= kHistoryLines * kPlaneSlots; ++e) {
+      p.discriminator[e] = y;
+      p.red[e] = dr;
+      p.blue[e] = db;
+    }
+  }
+}
+
+struct Bgr {
+  int b, g, r;
+};
+Bgr pixel(const DisplayBuffer& d, int row, int column) {
+  const std::uint8_t* px = d.row(row) + 3 * column;
+  return {px[0], px[1], px[2]};
+}
+
+ReceiverSettings picture(int c, int l, int s) {
+  ReceiverSettings st;
+  st.contrast = c;
+  st.brightness = l;
+  st.saturation = s;
+  return st;
+}
+
+TEST(ColourDecoding, PixelValues) {
+  struct Case {
+    const char* name;
+    double y, dr, db;
+    int c, l, s;
+    Bgr expected;
+  };
+  const Case cases[] = {
+      {"mono", 0.3, 0.9, -0.4, 178, 0, 0, {53, 53, 53}},
+      {"contrast 0", 0.7, 0.2, 0.1, 0, 37, 200, {37, 37, 37}},
+      {"brightness 256", 0.1, 0.0, 0.0, 100, 256, 0, {255, 255, 255}},
+      {"half at 178", 0.5, 0.0, 0.0, 178, 0, 0, {89, 89, 89}},
+      {"tie down", 88.5, 0.0, 0.0, 1, 0, 0, {88, 88, 88}},
+      {"tie up", 89.5, 0.0, 0.0, 1, 0, 0, {90, 90, 90}},
+      {"saturating", 0.5, 5.0, -5.0, 178, 0, 400, {0, 89, 255}},
+      {"colour", 0.5, 0.1, 0.2, 178, 10, 200, {135, 72, 117}},
+      {"nan luma", NAN, 0.0, 0.0, 178, 90, 200, {0, 0, 0}},
+      {"nan red", 0.5, NAN, 0.0, 178, 90, 200, {179, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    auto planes = std::make_unique<Planes>();
+    fill(*planes, c.y, c.dr, c.db);
+    DisplayBuffer d;
+    decodeColour(*planes, picture(c.c, c.l, c.s), d);
+    const Bgr got = pixel(d, 1 + 3 * 20, 100);
+    EXPECT_EQ(got.b, c.expected.b) << c.name;
+    EXPECT_EQ(got.g, c.expected.g) << c.name;
+    EXPECT_EQ(got.r, c.expected.r) << c.name;
+  }
+}
+
+TEST(ColourDecoding, PlacesLinesRightToLeftAndSlotsUpward) {
+  auto planes = std::make_unique<Planes>();
+  // A distinct luma per (sub-line, line, slot) element, 1..n, contrast 1.
+  for (int s = 0; s < kSubLines; ++s)
+    for (int e = 0; e < kPlaneSize; ++e) (*planes)[s].discriminator[e] = (e * 7 + s * 3) % 250 + 1;
+  DisplayBuffer d;
+  decodeColour(*planes, picture(1, 0, 0), d);
+  for (int s = 0; s < kSubLines; ++s)
+    for (int k = 0; k < kHistoryLines; ++k)
+      for (int m = 0; m < kComputedRows; ++m) {
+        const int e = kPlaneSlots * k + m + 1;
+        ASSERT_EQ(pixel(d, 1 + 3 * m, kDisplayWidth - 1 - 3 * k - s).g, (e * 7 + s * 3) % 250 + 1);
+      }
+  // Rows between computed rows, row 0 and rows above 382 are not written.
+  EXPECT_EQ(pixel(d, 0, 5).g, 0);
+  EXPECT_EQ(pixel(d, 2, 5).g, 0);
+  EXPECT_EQ(pixel(d, 383, 5).g, 0);
+}
+
+TEST(ColourDecoding, LineZeroShowsTheBrightness) {
+  auto planes = std::make_unique<Planes>();
+  DisplayBuffer d;
+  decodeColour(*planes, picture(178, 77, 200), d);  // all planes 0
+  for (int column = 285; column <= 287; ++column) EXPECT_EQ(pixel(d, 31, column).r, 77);
+}
+
+TEST(NoiseFilter, Sequences) {
+  struct Case {
+    const char* name;
+    NoiseStrength strength;
+    int from, to;
+    std::vector<int> first;
+    int settles;
+  };
+  const Case cases[] = {
+      {"light up", kNoiseLight, 0, 255, {128, 192, 224, 240, 248, 252, 254, 254}, 254},
+      {"light down", kNoiseLight, 255, 0, {128, 64, 32, 16, 8, 4, 2, 1, 0}, 0},
+      {"medium up", kNoiseMedium, 0, 255, {64, 112, 148, 175}, 254},
+      {"medium down", kNoiseMedium, 255, 0, {191}, 2},
+      {"heavy up", kNoiseHeavy, 0, 255, {16, 31, 45, 58}, 248},
+      {"heavy down", kNoiseHeavy, 255, 0, {239}, 8},
+  };
+  for (const Case& c : cases) {
+    std::uint8_t v = static_cast<std::uint8_t>(c.from);
+    for (std::size_t i = 0; i < 200; ++i) {
+      v = noiseBlend(v, static_cast<std::uint8_t>(c.to), c.strength);
+      if (i < c.first.size()) {
+        EXPECT_EQ(v, c.first[i]) << c.name << " step " << i;
+      }
+    }
+    EXPECT_EQ(v, c.settles) << c.name;
+  }
+}
+
+TEST(NoiseFilter, BlendsWithThePreviousSmoothedPicture) {
+  auto planes = std::make_unique<Planes>();
+  fill(*planes, 1.0, 0.0, 0.0);
+  ReceiverSettings s = picture(200, 0, 0);
+  s.noiseFilter = true;
+  s.horizontalFilter = true;
+  DisplayBuffer d;
+  d.row(4)[3 * 50 + 1] = 100;  // green, previous buffer
+  d.row(4)[3 * 49 + 1] = 60;
+  d.row(4)[3 * 51 + 1] = 40;
+  decodeColour(*planes, s, d);
+  EXPECT_EQ(d.row(4)[3 * 50 + 1], 150);  // (100 + 200) / 2
+}
+
+TEST(HorizontalFilter, SmearsLeftwardsAndKeepsTheEnds) {
+  struct Case {
+    int at, value;
+    std::vector<std::pair<int, int>> expected;
+  };
+  const Case cases[] = {
+      {100, 100, {{101, 25}, {100, 56}, {99, 14}, {98, 4}, {97, 1}, {96, 0}, {102, 0}}},
+      {287, 200, {{287, 200}, {286, 50}, {285, 12}, {284, 3}, {283, 1}, {282, 0}}},
+      {0, 200, {{0, 200}, {1, 50}, {2, 0}}},
+  };
+  for (const Case& c : cases) {
+    DisplayBuffer d;
+    d.row(7)[3 * c.at + 2] = static_cast<std::uint8_t>(c.value);
+    d.row(8)[3 * c.at + 2] = 99;  // a filled row: left alone
+    horizontalFilter(d);
+    for (auto [p, v] : c.expected) EXPECT_EQ(d.row(7)[3 * p + 2], v) << c.at << " pixel " << p;
+    EXPECT_EQ(d.row(8)[3 * c.at + 2], 99);
+    EXPECT_EQ(d.row(7)[3 * c.at + 1], 0);  // other channels untouched
+  }
+}
+
+TEST(VerticalStep, ReplicatesOrInterpolates) {
+  for (bool interpolate : {false, true}) {
+    DisplayBuffer d;
+    for (int i = 0; i < kDisplayRowBytes; ++i) {
+      d.row(1)[i] = 0;
+      d.row(4)[i] = 255;
+      d.row(382)[i] = 90;
+    }
+    verticalStep(d, interpolate);
+    EXPECT_EQ(d.row(2)[10], interpolate ? 85 : 0);
+    EXPECT_EQ(d.row(3)[10], interpolate ? 170 : 0);
+    EXPECT_EQ(d.row(5)[10], interpolate ? 170 : 255);
+    EXPECT_EQ(d.row(6)[10], interpolate ? 85 : 255);
+    EXPECT_EQ(d.row(383)[10], interpolate ? 60 : 90);  // towards the zero row 385
+    EXPECT_EQ(d.row(384)[10], interpolate ? 30 : 90);
+  }
+}
+
+TEST(DisplayBuffer, BitmapIsShiftedOnePixelRight) {
+  DisplayBuffer d;
+  for (int i = 0; i < kDisplayRows * kDisplayRowBytes; ++i) d.bytes()[i] = static_cast<std::uint8_t>(i * 13 + 1);
+  std::uint8_t bgr[3];
+  d.bitmapPixel(0, 0, bgr);
+  EXPECT_EQ(bgr[0] | bgr[1] | bgr[2], 0);
+  d.bitmapPixel(0, 5, bgr);  // the last pixel of the row below
+  EXPECT_EQ(bgr[0], d.row(4)[3 * 287]);
+  EXPECT_EQ(bgr[2], d.row(4)[3 * 287 + 2]);
+  d.bitmapPixel(287, 5, bgr);
+  EXPECT_EQ(bgr[1], d.row(5)[3 * 286 + 1]);
+  std::vector<std::uint8_t> rgb(kBitmapWidth * kBitmapHeight * 3);
+  d.drawSmall(std::span<std::uint8_t, kBitmapWidth * kBitmapHeight * 3>(rgb.data(), rgb.size()));
+  // Top-down red, green, blue: bitmap row 5 is image row 186.
+  const std::uint8_t* px = rgb.data() + (186 * kBitmapWidth + 287) * 3;
+  EXPECT_EQ(px[0], d.row(5)[3 * 286 + 2]);
+  EXPECT_EQ(px[2], d.row(5)[3 * 286]);
+}
+
+}  // namespace
+}  // namespace kal
