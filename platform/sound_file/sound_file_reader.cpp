@@ -1,0 +1,131 @@
+#include "platform/sound_file/sound_file_reader.h"
+
+#include <fcntl.h>
+#include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
+namespace kal {
+
+namespace {
+
+constexpr sf_count_t kChunkFrames = 8192;
+
+// Explains why `path` cannot even be opened for reading, or returns "".
+std::string openProblem(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::strerror(errno);
+  if (S_ISDIR(st.st_mode)) return "is a folder, not a sound file";
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0) return std::strerror(errno);
+  ::close(fd);
+  if (st.st_size == 0) return "empty file, not a sound file";
+  return {};
+}
+
+std::int16_t floatToSample(float v) {
+  const double scaled = std::nearbyint(static_cast<double>(v) * 32768.0);
+  return static_cast<std::int16_t>(std::clamp(scaled, -32768.0, 32767.0));
+}
+
+}  // namespace
+
+SoundFileReader::SoundFileReader(const std::string& path, int outputRate)
+    : outputRate_(outputRate) {
+  if (outputRate <= 0) throw SoundFileError("output rate must be positive");
+  if (const std::string problem = openProblem(path); !problem.empty()) {
+    throw SoundFileError(problem);
+  }
+  SF_INFO info{};
+  file_ = sf_open(path.c_str(), SFM_READ, &info);
+  if (!file_) {
+    throw SoundFileError(std::string("not a sound file that can be read (") +
+                         sf_strerror(nullptr) + ")");
+  }
+  fileRate_ = info.samplerate;
+  channels_ = info.channels;
+  fileFrames_ = info.frames;
+  if (channels_ <= 0 || fileRate_ <= 0) {
+    sf_close(file_);
+    file_ = nullptr;
+    throw SoundFileError("not a sound file that can be read (no channels or rate)");
+  }
+  if (fileFrames_ <= 0) {
+    sf_close(file_);
+    file_ = nullptr;
+    throw SoundFileError("holds no samples");
+  }
+  shortPath_ = (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16;
+  if (fileRate_ != outputRate_) {
+    resampler_ = std::make_unique<Resampler>(fileRate_, outputRate_);
+  }
+}
+
+SoundFileReader::~SoundFileReader() {
+  if (file_) sf_close(file_);
+}
+
+std::int64_t SoundFileReader::expectedSamples() const {
+  if (fileRate_ == outputRate_) return fileFrames_;
+  return static_cast<std::int64_t>(
+      std::llround(static_cast<double>(fileFrames_) * outputRate_ / fileRate_));
+}
+
+// Reads the next chunk of the file into pending_; false once nothing is left.
+bool SoundFileReader::refill() {
+  pending_.clear();
+  pendingPos_ = 0;
+  while (pending_.empty()) {
+    if (fileEnded_) return false;
+    mono_.clear();
+    sf_count_t frames = 0;
+    if (shortPath_) {
+      shortChunk_.resize(static_cast<std::size_t>(kChunkFrames * channels_));
+      frames = sf_readf_short(file_, shortChunk_.data(), kChunkFrames);
+      for (sf_count_t f = 0; f < frames; ++f) mono_.push_back(shortChunk_[f * channels_]);
+    } else {
+      floatChunk_.resize(static_cast<std::size_t>(kChunkFrames * channels_));
+      frames = sf_readf_float(file_, floatChunk_.data(), kChunkFrames);
+      for (sf_count_t f = 0; f < frames; ++f) {
+        mono_.push_back(floatToSample(floatChunk_[f * channels_]));
+      }
+    }
+    if (frames <= 0) fileEnded_ = true;
+    if (!resampler_) {
+      pending_.swap(mono_);
+    } else if (fileEnded_) {
+      resampler_->finish(pending_);
+    } else {
+      resampler_->process(mono_, pending_);
+    }
+    if (fileEnded_ && pending_.empty()) return false;
+  }
+  return true;
+}
+
+std::size_t SoundFileReader::read(std::int16_t* out, std::size_t count) {
+  std::size_t done = 0;
+  while (done < count) {
+    if (pendingPos_ == pending_.size() && !refill()) break;
+    const std::size_t n = std::min(count - done, pending_.size() - pendingPos_);
+    std::copy_n(pending_.data() + pendingPos_, n, out + done);
+    pendingPos_ += n;
+    done += n;
+  }
+  return done;
+}
+
+std::vector<std::int16_t> SoundFileReader::readAll() {
+  std::vector<std::int16_t> all;
+  if (expectedSamples() > 0) all.reserve(static_cast<std::size_t>(expectedSamples()));
+  std::int16_t buffer[kChunkFrames];
+  while (const std::size_t n = read(buffer, kChunkFrames)) all.insert(all.end(), buffer, buffer + n);
+  return all;
+}
+
+}  // namespace kal
