@@ -1,0 +1,71 @@
+// Live sound input through Qt Multimedia: records the chosen input device at
+// 9600 samples/s, mono, signed 16-bit (or at the device's own rate, resampled),
+// and hands on blocks of 12288 samples, in order, on the thread that owns it.
+#pragma once
+
+#include <QAudioDevice>
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "platform/audio_in/block_cutter.h"
+#include "platform/sound_file/resampler.h"
+#include "platform/audio_in/sample_convert.h"
+
+class QAudioSource;
+class QIODevice;
+
+namespace kal {
+
+class AudioCapture : public QObject {
+  Q_OBJECT
+
+ public:
+  AudioCapture(int sampleRate, int blockLength, QObject* parent = nullptr);
+  ~AudioCapture() override;
+
+  // Starts recording from `device` (a null device means the default input).
+  // Returns false when there is no such device or it cannot be opened; error()
+  // then says why, and no blocks arrive.
+  bool start(const QAudioDevice& device = QAudioDevice());
+  // Stops recording; a partly filled block is dropped.
+  void stop();
+
+  bool running() const { return source_ != nullptr; }
+  QString deviceName() const { return device_.description(); }
+  QString error() const { return error_; }
+  bool resampling() const { return resampler_ != nullptr; }
+
+  // The input devices Qt Multimedia lists, and one by its description or id.
+  static QList<QAudioDevice> inputDevices();
+  static QAudioDevice findInputDevice(const QString& nameOrId);
+
+ signals:
+  // One block of exactly blockLength samples.
+  void blockReady(std::span<const std::int16_t> block);
+  // The device stopped with an error while recording (said once per start).
+  void failed(const QString& message);
+
+ private:
+  void readAvailable();
+  void onStateChanged();
+
+  int sampleRate_;
+  QAudioDevice device_;
+  QAudioSource* source_ = nullptr;
+  QIODevice* io_ = nullptr;
+  DeviceSampleFormat format_ = DeviceSampleFormat::Int16;
+  int channels_ = 1;
+  std::unique_ptr<Resampler> resampler_;
+  BlockCutter cutter_;
+  std::vector<std::int16_t> mono_;
+  std::vector<std::int16_t> resampled_;
+  QString error_;
+  bool reported_ = false;
+};
+
+}  // namespace kal

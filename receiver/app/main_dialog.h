@@ -1,0 +1,115 @@
+// The receiver's main window: picture area, tuning and picture controls, the
+// recorder's buttons and label, the menu bar, and the sound input that drives
+// the receiver chain one capture block at a time on this thread.
+#pragma once
+
+#include <QDialog>
+#include <QHash>
+#include <QPointer>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+
+#include "receiver/app/control_rules.h"
+#include "receiver/app/receiver_settings.h"
+
+class QAction;
+class QLabel;
+class QMenuBar;
+class QMessageBox;
+class QStatusBar;
+class QAudioDevice;
+
+namespace kal {
+
+class AudioCapture;
+class FilePlayback;
+class PictureArea;
+class ReceiverChain;
+
+class MainDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit MainDialog(QWidget* parent = nullptr);
+  ~MainDialog() override;
+
+  // Sound sources. Each replaces the one before; a failure is shown once in the
+  // window's status line and leaves the picture as it is.
+  bool startDevice(const QAudioDevice& device);  // null: the default input
+  bool startDeviceNamed(const QString& nameOrId);
+  bool startFile(const QString& path, bool quitAtEnd = false);
+  void stopInput();
+
+  // The work for one filled capture buffer (12288 samples): process, draw, count.
+  void processBlock(std::span<const std::int16_t> block);
+
+  // Commands by id (menu items, buttons, check boxes), as the controls send them.
+  void command(int id);
+  // A trackbar notification, as the sliders send them.
+  void trackbar(int id, ScrollCode code, int position);
+
+  // Open file to save with a chosen path (no dialog), as the command line does.
+  bool openRecording(const QString& path);
+  // Writes the waiting frames of an open recording and closes it.
+  bool closeRecording();
+
+  // Replaces the save dialog (tests): returns the chosen path or "" to cancel.
+  void setSaveFileChooser(std::function<QString()> chooser) { chooseSaveFile_ = std::move(chooser); }
+
+  const ReceiverSettings& settings() const { return settings_; }
+  const ReceiverChain& chain() const { return *chain_; }
+  QWidget* control(int id) const { return controls_.value(id); }
+  QAction* menuAction(int id) const { return actions_.value(id); }
+  QMenuBar* menuBar() const { return menuBar_; }
+  PictureArea* pictureArea() const { return picture_; }
+  QString statusText() const;
+  QString lastError() const { return lastError_; }
+
+ signals:
+  void blockProcessed();
+  void inputFinished();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void buildControls();
+  void buildMenu();
+  void setStartState();
+  void refreshLabels();
+  void refreshRecorderControls();
+  void repaintPictureArea();
+  void openFileToSave();
+  void adjustInput();
+  void chooseDevice();
+  void showInformation(const char* title, const std::string& text);
+  void reportWriteFailure();
+  void setStatus(const QString& text);
+  QString defaultSaveFileChooser();
+
+  ReceiverSettings settings_;
+  std::unique_ptr<ReceiverChain> chain_;
+  QHash<int, QWidget*> controls_;
+  QHash<int, QAction*> actions_;
+  QMenuBar* menuBar_ = nullptr;
+  QWidget* client_ = nullptr;
+  PictureArea* picture_ = nullptr;
+  QStatusBar* status_ = nullptr;
+  AudioCapture* capture_ = nullptr;
+  FilePlayback* playback_ = nullptr;
+  std::function<QString()> chooseSaveFile_;
+  QList<QPointer<QMessageBox>> boxes_;
+  bool writeFailureShown_ = false;
+  bool centred_ = false;
+  QString lastError_;
+};
+
+}  // namespace kal

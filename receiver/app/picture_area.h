@@ -1,0 +1,30 @@
+// The picture area at the top left of the receiver window: shows the last drawn
+// picture, or black after the window was repainted in the Small size until the
+// next processed buffer draws again.
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+namespace kal {
+
+class PictureArea : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit PictureArea(QWidget* parent = nullptr);
+
+  // Shows a freshly drawn picture (288 x 192).
+  void showPicture(const QImage& picture);
+  // Blacks the whole area out.
+  void blackOut();
+  const QImage& shown() const { return shown_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QImage shown_;
+};
+
+}  // namespace kal
