@@ -23,6 +23,47 @@ constexpr std::array<int, kMeasuredBins> measuredCarriers() {
 }
 constexpr std::array<int, kMeasuredBins> kMeasuredCarriers = measuredCarriers();
 
+using Floats8 = float __attribute__((vector_size(32)));
+
+// Frequency shift: out = -h * sin and -h * cos of the mixer phase, each product
+// formed in double and rounded once to float.
+__attribute__((target_clones("avx2", "default")))
+void mix(const std::int16_t* __restrict h, const double* __restrict sine,
+         const double* __restrict cosine, float* __restrict re, float* __restrict im, int count) {
+  for (int n = 0; n < count; ++n) {
+    const double v = -static_cast<double>(h[n]);
+    re[n] = static_cast<float>(v * sine[n]);
+    im[n] = static_cast<float>(v * cosine[n]);
+  }
+}
+
+// Copies the windows of eight lines into eight lanes of the interleaved batch:
+// rows[i] points at the first sample of line i's window; out[n * stride + i]
+// receives sample n. Eight-by-eight blocks are transposed in registers.
+__attribute__((target_clones("avx2", "default")))
+void interleave8(const float* const* rows, float* out, int stride) {
+  for (int n0 = 0; n0 < kFftSize; n0 += 8) {
+    Floats8 r[8];
+    for (int i = 0; i < 8; ++i) __builtin_memcpy(&r[i], rows[i] + n0, sizeof(Floats8));
+    Floats8 t[8], u[8], o[8];
+    for (int i = 0; i < 8; i += 2) {
+      t[i] = __builtin_shufflevector(r[i], r[i + 1], 0, 8, 1, 9, 4, 12, 5, 13);
+      t[i + 1] = __builtin_shufflevector(r[i], r[i + 1], 2, 10, 3, 11, 6, 14, 7, 15);
+    }
+    for (int i = 0; i < 8; i += 4) {
+      u[i] = __builtin_shufflevector(t[i], t[i + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+      u[i + 1] = __builtin_shufflevector(t[i], t[i + 2], 2, 3, 10, 11, 6, 7, 14, 15);
+      u[i + 2] = __builtin_shufflevector(t[i + 1], t[i + 3], 0, 1, 8, 9, 4, 5, 12, 13);
+      u[i + 3] = __builtin_shufflevector(t[i + 1], t[i + 3], 2, 3, 10, 11, 6, 7, 14, 15);
+    }
+    for (int i = 0; i < 4; ++i) {
+      o[i] = __builtin_shufflevector(u[i], u[i + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+      o[i + 4] = __builtin_shufflevector(u[i], u[i + 4], 4, 5, 6, 7, 12, 13, 14, 15);
+    }
+    for (int j = 0; j < 8; ++j) __builtin_memcpy(out + (n0 + j) * stride, &o[j], sizeof(Floats8));
+  }
+}
+
 }  // namespace
 
 std::uint8_t recordByte(double value) {
@@ -70,29 +111,31 @@ void Demodulator::measure(const SampleHistory& history, const ReceiverSettings& 
   prepareMixer(tuneOffset_);
 
   // Frequency shift of the whole history.
-  float* mr = mixedReal_.data();
-  float* mi = mixedImag_.data();
-  for (int n = 0; n < kMixedWritten; ++n) {
-    const double h = -static_cast<double>(history[n]);
-    mr[n] = static_cast<float>(h * mixerSin_[n]);
-    mi[n] = static_cast<float>(h * mixerCos_[n]);
-  }
+  const float* mr = mixedReal_.data();
+  const float* mi = mixedImag_.data();
+  mix(history.data(), mixerSin_.data(), mixerCos_.data(), mixedReal_.data(), mixedImag_.data(),
+      kMixedWritten);
 
   // Three passes of 96 transforms; kFftBatch lines at a time side by side.
+  static_assert(kHistoryLines % kFftBatch == 0);
   const int offsets[kSubLines] = {0, settings.subLineOffset2, settings.subLineOffset3};
   alignas(64) float re[kFftSize * kFftBatch];
   alignas(64) float im[kFftSize * kFftBatch];
   const std::array<int, kFftSize>& rev = fftTables().bitReverse;
   for (int p = 0; p < kSubLines; ++p) {
     for (int first = 0; first < kHistoryLines; first += kFftBatch) {
-      for (int b = 0; b < kFftBatch; ++b) {
-        const int start = kRxSamplesPerLine * (first + b) + offsets[p];
-        for (int n = 0; n < kFftSize; ++n) {
-          re[n * kFftBatch + b] = mr[start + n];
-          im[n * kFftBatch + b] = mi[start + n];
+      for (int b0 = 0; b0 < kFftBatch; b0 += 8) {
+        const float* rowsRe[8];
+        const float* rowsIm[8];
+        for (int i = 0; i < 8; ++i) {
+          const int start = kRxSamplesPerLine * (first + b0 + i) + offsets[p];
+          rowsRe[i] = mr + start;
+          rowsIm[i] = mi + start;
         }
+        interleave8(rowsRe, re + b0, kFftBatch);
+        interleave8(rowsIm, im + b0, kFftBatch);
       }
-      fft256Batch(re, im);
+      fft256BatchCarriers(re, im);
       for (int b = 0; b < kFftBatch; ++b) {
         const int rowBase = kPlaneSlots * (first + b);
         for (int k : kMeasuredCarriers) {

@@ -26,11 +26,17 @@ const FftTables& fftTables();
 // is rounded to float; each butterfly's rotation is formed in double.
 void fft256(float* real, float* imag);
 
-// Number of transforms fft256Batch runs side by side.
-inline constexpr int kFftBatch = 8;
+// Number of transforms the batch forms run side by side.
+inline constexpr int kFftBatch = 16;
 
 // kFftBatch independent transforms at once, interleaved: point n of transform b
-// is real[n * kFftBatch + b]. Gives bit for bit the results of fft256 on each.
+// is real[n * kFftBatch + b]. Gives the results of fft256 on each (a zero may
+// come out with the other sign: butterflies with the twiddle 1 + 0j skip the
+// rotation, which changes no other value).
 void fft256Batch(float* real, float* imag);
+
+// The same, but only the butterflies the carrier bins 10..22 and 58..93 depend
+// on: those bins are exactly as above; every other position is left partial.
+void fft256BatchCarriers(float* real, float* imag);
 
 }  // namespace kal

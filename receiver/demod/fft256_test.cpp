@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <complex>
-#include <cstring>
 #include <random>
 #include <vector>
 
@@ -74,27 +73,47 @@ TEST(Fft256, SignConventionAndScaling) {
   for (int k = 1; k < kFftSize; ++k) EXPECT_EQ(std::abs(bin(re, im, k)), 0.0) << k;
 }
 
-// The side-by-side transform must store exactly the values of the plain one.
-TEST(Fft256, BatchIsBitIdenticalToSingle) {
+// The side-by-side transforms must give exactly the values of the plain one
+// (equal as floats: a zero may differ in sign), the carrier form on the
+// carrier bins.
+TEST(Fft256, BatchEqualsSingle) {
   std::mt19937 rng(11);
   std::uniform_int_distribution<int> sample(-32768, 32767);
   std::uniform_real_distribution<double> unit(0.0, 6.3);
-  std::vector<float> re(kFftSize * kFftBatch), im(kFftSize * kFftBatch);
-  float single[kFftBatch][2][kFftSize];
-  for (int round = 0; round < 20; ++round) {
+  const auto& rev = fftTables().bitReverse;
+  std::vector<float> re(kFftSize * kFftBatch), im(re.size()), re2(re.size()), im2(re.size());
+  std::vector<float> single(kFftBatch * 2 * kFftSize);
+  for (int round = 0; round < 10; ++round) {
     for (int b = 0; b < kFftBatch; ++b) {
+      float* sr = &single[(2 * b) * kFftSize];
+      float* si = &single[(2 * b + 1) * kFftSize];
+      const bool silent = round == 0 && b < 2;  // zeros throughout
       for (int n = 0; n < kFftSize; ++n) {
-        const double h = sample(rng), a = unit(rng);
-        single[b][0][n] = re[n * kFftBatch + b] = static_cast<float>(-h * std::sin(a));
-        single[b][1][n] = im[n * kFftBatch + b] = static_cast<float>(-h * std::cos(a));
+        const double h = silent ? 0 : sample(rng), a = unit(rng);
+        sr[n] = re[n * kFftBatch + b] = static_cast<float>(-h * std::sin(a));
+        si[n] = im[n * kFftBatch + b] = static_cast<float>(-h * std::cos(a));
       }
-      fft256(single[b][0], single[b][1]);
+      fft256(sr, si);
     }
+    re2 = re;
+    im2 = im;
     fft256Batch(re.data(), im.data());
+    fft256BatchCarriers(re2.data(), im2.data());
     for (int b = 0; b < kFftBatch; ++b) {
+      const float* sr = &single[(2 * b) * kFftSize];
+      const float* si = &single[(2 * b + 1) * kFftSize];
       for (int n = 0; n < kFftSize; ++n) {
-        ASSERT_EQ(std::memcmp(&re[n * kFftBatch + b], &single[b][0][n], sizeof(float)), 0);
-        ASSERT_EQ(std::memcmp(&im[n * kFftBatch + b], &single[b][1][n], sizeof(float)), 0);
+        ASSERT_EQ(re[n * kFftBatch + b], sr[n]) << b << " " << n;
+        ASSERT_EQ(im[n * kFftBatch + b], si[n]) << b << " " << n;
+      }
+      for (int k : {10, 15, 22, 58, 77, 93}) {
+        ASSERT_EQ(re2[rev[k] * kFftBatch + b], sr[rev[k]]) << k;
+        ASSERT_EQ(im2[rev[k] * kFftBatch + b], si[rev[k]]) << k;
+      }
+      for (int k = 10; k <= 93; ++k) {
+        if (k > 22 && k < 58) continue;
+        ASSERT_EQ(re2[rev[k] * kFftBatch + b], sr[rev[k]]) << k;
+        ASSERT_EQ(im2[rev[k] * kFftBatch + b], si[rev[k]]) << k;
       }
     }
   }

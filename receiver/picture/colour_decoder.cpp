@@ -25,32 +25,26 @@ inline int shiftHalfEven(int num, int shift) {
 using Doubles4 = double __attribute__((vector_size(32)));
 using Ints4 = std::int32_t __attribute__((vector_size(16)));
 
-// Round half to even, then limit to 0..255; not-a-number gives 0. Limiting to
-// -1..256 first does not change the result and keeps the value small enough for
-// the add-and-subtract rounding, which rounds half to even in the default mode.
-[[gnu::always_inline]] inline void toBytes(const Doubles4& value, std::uint8_t* out) {
-  const Doubles4 low = {-1.0, -1.0, -1.0, -1.0}, high = {256.0, 256.0, 256.0, 256.0};
+// Round half to even, then limit to 0..255; not-a-number gives 0. With integer
+// limits, limiting first and rounding after gives the same result; the
+// comparisons are written so that not-a-number fails them and becomes 0. The
+// add-and-subtract rounds half to even in the default rounding mode.
+[[gnu::always_inline]] inline Ints4 toBytes(const Doubles4& value) {
   const Doubles4 zero = {0.0, 0.0, 0.0, 0.0}, top = {255.0, 255.0, 255.0, 255.0};
   const Doubles4 round = {0x1.8p52, 0x1.8p52, 0x1.8p52, 0x1.8p52};
-  Doubles4 x = value >= low ? value : low;  // also not-a-number
-  x = x <= high ? x : high;
+  Doubles4 x = value > zero ? value : zero;
+  x = x < top ? x : top;
   x = (x + round) - round;
-  x = x >= zero ? x : zero;
-  x = x <= top ? x : top;
-  const Ints4 i = __builtin_convertvector(x, Ints4);
-  out[0] = static_cast<std::uint8_t>(i[0]);
-  out[1] = static_cast<std::uint8_t>(i[1]);
-  out[2] = static_cast<std::uint8_t>(i[2]);
-  out[3] = static_cast<std::uint8_t>(i[3]);
+  return __builtin_convertvector(x, Ints4);
 }
 
-// Colour bytes of one display group: 128 consecutive plane elements, four at a
-// time with the same operations as one at a time.
+// Colour values of one display group: 128 consecutive plane elements, four at
+// a time with the same operations as one at a time.
 __attribute__((target_clones("avx2", "default")))
 void colourGroup(const double* __restrict y, const double* __restrict dr,
                  const double* __restrict db, double c, double l, double sat, double halfSat,
-                 std::uint8_t* __restrict red, std::uint8_t* __restrict green,
-                 std::uint8_t* __restrict blue) {
+                 std::int32_t* __restrict red, std::int32_t* __restrict green,
+                 std::int32_t* __restrict blue) {
   const Doubles4 vc = {c, c, c, c}, vl = {l, l, l, l}, vs = {sat, sat, sat, sat};
   const Doubles4 vh = {halfSat, halfSat, halfSat, halfSat};
   const Doubles4 v200 = {200.0, 200.0, 200.0, 200.0};
@@ -59,9 +53,12 @@ void colourGroup(const double* __restrict y, const double* __restrict dr,
     std::memcpy(&yy, y + m, sizeof yy);
     std::memcpy(&rr, dr + m, sizeof rr);
     std::memcpy(&bb, db + m, sizeof bb);
-    toBytes(vc * (yy + rr * vs / v200) + vl, red + m);
-    toBytes(vc * (yy - (rr + bb) * vh / v200) + vl, green + m);
-    toBytes(vc * (yy + bb * vs / v200) + vl, blue + m);
+    const Ints4 r = toBytes(vc * (yy + rr * vs / v200) + vl);
+    const Ints4 g = toBytes(vc * (yy - (rr + bb) * vh / v200) + vl);
+    const Ints4 b = toBytes(vc * (yy + bb * vs / v200) + vl);
+    std::memcpy(red + m, &r, sizeof r);
+    std::memcpy(green + m, &g, sizeof g);
+    std::memcpy(blue + m, &b, sizeof b);
   }
 }
 
@@ -95,7 +92,7 @@ void decodeColour(const std::array<SubLinePlanes, kSubLines>& planes, const Rece
     return static_cast<std::uint8_t>(powerOfTwo ? shiftHalfEven(num, shift)
                                                 : divideHalfEven(num, divisor));
   };
-  std::uint8_t red[kComputedRows], green[kComputedRows], blue[kComputedRows];
+  alignas(32) std::int32_t red[kComputedRows], green[kComputedRows], blue[kComputedRows];
   for (int s = 0; s < kSubLines; ++s) {
     const SubLinePlanes& pl = planes[s];
     for (int k = 0; k < kHistoryLines; ++k) {
@@ -106,14 +103,17 @@ void decodeColour(const std::array<SubLinePlanes, kSubLines>& planes, const Rece
       const int column = kDisplayWidth - 1 - 3 * k - s;
       std::uint8_t* px = display.row(1) + 3 * column;
       for (int m = 0; m < kComputedRows; ++m, px += 3 * kDisplayRowBytes) {
+        const auto b = static_cast<std::uint8_t>(blue[m]);
+        const auto g = static_cast<std::uint8_t>(green[m]);
+        const auto r = static_cast<std::uint8_t>(red[m]);
         if (blend) {
-          px[0] = mix(px[0], blue[m]);
-          px[1] = mix(px[1], green[m]);
-          px[2] = mix(px[2], red[m]);
+          px[0] = mix(px[0], b);
+          px[1] = mix(px[1], g);
+          px[2] = mix(px[2], r);
         } else {
-          px[0] = blue[m];
-          px[1] = green[m];
-          px[2] = red[m];
+          px[0] = b;
+          px[1] = g;
+          px[2] = r;
         }
       }
     }

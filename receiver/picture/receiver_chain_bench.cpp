@@ -48,11 +48,16 @@ void ProcessedBuffer(benchmark::State& state) {
 BENCHMARK(ProcessedBuffer)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void Transforms288(benchmark::State& state) {
-  std::vector<float> re(kal::kFftSize * kal::kFftBatch), im(re.size());
-  for (std::size_t i = 0; i < re.size(); ++i) re[i] = static_cast<float>(i % 97), im[i] = 1.0f;
+  constexpr int kBatches = 288 / kal::kFftBatch;
+  std::vector<float> input(2 * kal::kFftSize * kal::kFftBatch * kBatches), work(input.size());
+  for (std::size_t i = 0; i < input.size(); ++i) input[i] = static_cast<float>(int(i * 7919 % 60001) - 30000);
   for (auto _ : state) {
-    for (int i = 0; i < 288 / kal::kFftBatch; ++i) kal::fft256Batch(re.data(), im.data());
-    benchmark::DoNotOptimize(re.data());
+    work = input;
+    for (int i = 0; i < kBatches; ++i) {
+      float* re = work.data() + 2 * i * kal::kFftSize * kal::kFftBatch;
+      kal::fft256BatchCarriers(re, re + kal::kFftSize * kal::kFftBatch);
+    }
+    benchmark::DoNotOptimize(work.data());
   }
   setRate(state);
 }
