@@ -37,6 +37,27 @@ void mix(const std::int16_t* __restrict h, const double* __restrict sine,
   }
 }
 
+// Discriminator values of one line: the phase advance of each slot from the
+// line before, normalised by the newer power, plus the colour-balance tilt.
+__attribute__((target_clones("avx2", "default")))
+void discriminateLine(const float* __restrict re1, const float* __restrict im1,
+                      const float* __restrict re0, const float* __restrict im0,
+                      const double* __restrict tilt, double* __restrict out) {
+  for (int i = 0; i < kFrameSlots; ++i) {
+    const double a = re1[i], b = im1[i], c = re0[i], d = im0[i];
+    out[i] = (d * a - c * b) / (a * a + b * b) + tilt[i];
+  }
+}
+
+// recordByte without the library call: limits first (integer limits make that
+// the same), then rounds half to even by adding and subtracting 1.5 * 2^52.
+inline std::uint8_t quantise(double value) {
+  double x = 128.0 * value + 128.0;
+  x = x > 0.0 ? x : 0.0;  // also not-a-number
+  x = x < 255.0 ? x : 255.0;
+  return static_cast<std::uint8_t>((x + 0x1.8p52) - 0x1.8p52);
+}
+
 // Copies the windows of eight lines into eight lanes of the interleaved batch:
 // rows[i] points at the first sample of line i's window; out[n * stride + i]
 // receives sample n. Eight-by-eight blocks are transposed in registers.
@@ -150,20 +171,23 @@ void Demodulator::measure(const SampleHistory& history, const ReceiverSettings& 
 
 void Demodulator::discriminate(const ReceiverSettings& settings, std::span<std::uint8_t> record) {
   const bool saving = !record.empty();
-  const int balance = settings.colourBalance;
-  int count = 0;
-  for (int l = 1; l <= kHistoryLines; ++l) {
-    for (int s = kFirstSlot; s <= kLastSlot; ++s) {
-      const double tilt = static_cast<double>(balance * s) / 5000.0;
-      const int now = kPlaneSlots * l + s;
+  double tilt[kFrameSlots];
+  for (int s = kFirstSlot; s <= kLastSlot; ++s) {
+    tilt[s - kFirstSlot] = static_cast<double>(settings.colourBalance * s) / 5000.0;
+  }
+  // Sub-lines are independent; the record byte of line l, slot s, sub-line p
+  // goes to position ((l - 1) * 49 + (s - 10)) * 3 + (p - 1) all the same.
+  for (int p = 0; p < kSubLines; ++p) {
+    const float* re = phasorReal_[p].data();
+    const float* im = phasorImag_[p].data();
+    double* disc = planes_[p].discriminator.data();
+    for (int l = 1; l <= kHistoryLines; ++l) {
+      const int now = kPlaneSlots * l + kFirstSlot;
       const int before = now - kPlaneSlots;
-      for (int p = 0; p < kSubLines; ++p) {
-        const double re1 = phasorReal_[p][now], im1 = phasorImag_[p][now];
-        const double re0 = phasorReal_[p][before], im0 = phasorImag_[p][before];
-        const double value = (im0 * re1 - re0 * im1) / (re1 * re1 + im1 * im1) + tilt;
-        planes_[p].discriminator[now] = value;
-        if (saving) record[count] = recordByte(value);
-        ++count;
+      discriminateLine(re + now, im + now, re + before, im + before, tilt, disc + now);
+      if (saving) {
+        std::uint8_t* out = record.data() + (l - 1) * kLineBytes + p;
+        for (int i = 0; i < kFrameSlots; ++i) out[i * kSubLines] = quantise(disc[now + i]);
       }
     }
   }

@@ -179,6 +179,41 @@ TEST(Demodulator, MixedSignalFollowsThePhaseAccumulator) {
   }
 }
 
+// The planes and record bytes against the formulas evaluated one value at a
+// time, in the order they are defined.
+TEST(Demodulator, DiscriminatorMatchesTheFormulaValueByValue) {
+  auto h = tone(2250.0, 5000.0);
+  for (int n = 0; n < kHistorySamples; ++n) {
+    (*h)[n] += static_cast<std::int16_t>((n * 7919) % 4001 - 2000);
+    if (n >= 2000 && n < 3000) (*h)[n] = 0;  // silent windows: phasors of 0
+  }
+  Pass r;
+  ReceiverSettings s;
+  s.colourBalance = -133;
+  s.fineTune = 2.34f;
+  r.go(*h, s);
+  const double tune = static_cast<float>(static_cast<double>(s.frequencyOffset()) / 11.0);
+  int k = 0;
+  for (int l = 1; l <= kHistoryLines; ++l) {
+    for (int slot = kFirstSlot; slot <= kLastSlot; ++slot) {
+      for (int p = 0; p < kSubLines; ++p, ++k) {
+        const double re1 = r.demod.phasorReal(p, l, slot), im1 = r.demod.phasorImag(p, l, slot);
+        const double re0 = r.demod.phasorReal(p, l - 1, slot), im0 = r.demod.phasorImag(p, l - 1, slot);
+        const double v = (im0 * re1 - re0 * im1) / (re1 * re1 + im1 * im1) + s.colourBalance * slot / 5000.0;
+        const double got = r.disc(p, l, slot);
+        ASSERT_TRUE(got == v || (std::isnan(got) && std::isnan(v))) << l << " " << slot << " " << p;
+        ASSERT_EQ(r.record[k], recordByte(v)) << l << " " << slot << " " << p;
+        const SubLinePlanes& pl = r.demod.planes()[p];
+        if (slot >= kRedFirstSlot && slot <= kRedLastSlot + 4) {
+          const double red = pl.red[kPlaneSlots * l + 10 + 4 * (slot - kRedFirstSlot)];
+          ASSERT_TRUE(red == v - tune || std::isnan(v));
+        }
+      }
+    }
+  }
+  EXPECT_EQ(k, kRecordBytesPerBuffer);
+}
+
 TEST(CaptureSchedule, HistoryShiftAndWhichBuffer) {
   CaptureSchedule c;
   std::vector<std::int16_t> a(kCaptureSamples, 11), b(kCaptureSamples, -22), d(kCaptureSamples, 33);

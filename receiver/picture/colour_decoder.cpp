@@ -14,12 +14,10 @@ inline int divideHalfEven(int num, int den) {
   return q;
 }
 
-// The same for den = 2^shift.
+// The same for den = 2^shift (shift >= 1), without branches: adding just under
+// a half, plus one more when the quotient is odd, makes exact halves go to even.
 inline int shiftHalfEven(int num, int shift) {
-  const int q = num >> shift;
-  const int twice = 2 * (num & ((1 << shift) - 1));
-  const int den = 1 << shift;
-  return q + (twice > den || (twice == den && (q & 1)));
+  return (num + (1 << (shift - 1)) - 1 + ((num >> shift) & 1)) >> shift;
 }
 
 using Doubles4 = double __attribute__((vector_size(32)));
@@ -85,7 +83,7 @@ void decodeColour(const std::array<SubLinePlanes, kSubLines>& planes, const Rece
   const bool blend = settings.noiseFilter;
   const NoiseStrength strength = settings.noiseStrength;
   const int divisor = strength.divisor;
-  const bool powerOfTwo = divisor > 0 && (divisor & (divisor - 1)) == 0;
+  const bool powerOfTwo = divisor > 1 && (divisor & (divisor - 1)) == 0;
   const int shift = powerOfTwo ? __builtin_ctz(static_cast<unsigned>(divisor)) : 0;
   auto mix = [&](std::uint8_t old, std::uint8_t v) {
     const int num = strength.keep * old + v;
@@ -121,11 +119,14 @@ void decodeColour(const std::array<SubLinePlanes, kSubLines>& planes, const Rece
 }
 
 void horizontalFilter(DisplayBuffer& display) {
-  // In place from right to left: the right neighbour is already smoothed.
-  for (int r = 1; r <= kLastComputedRow; r += 3) {
-    std::uint8_t* row = display.row(r);
-    for (int at = 3 * (kDisplayWidth - 2) + 2; at >= 3; --at) {
-      row[at] = static_cast<std::uint8_t>(shiftHalfEven(2 * row[at] + row[at + 3] + row[at - 3], 2));
+  // In place from right to left: the right neighbour is already smoothed. Each
+  // row is a chain of its own; walking all rows at each position lets the chains
+  // of different rows overlap.
+  std::uint8_t* first = display.row(1);
+  for (int at = 3 * (kDisplayWidth - 2) + 2; at >= 3; --at) {
+    for (int m = 0; m < kComputedRows; ++m) {
+      std::uint8_t* b = first + m * 3 * kDisplayRowBytes + at;
+      *b = static_cast<std::uint8_t>(shiftHalfEven(2 * b[0] + b[3] + b[-3], 2));
     }
   }
 }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace kal {
@@ -65,6 +66,74 @@ TEST(ColourDecoding, PixelValues) {
     EXPECT_EQ(got.b, c.expected.b) << c.name;
     EXPECT_EQ(got.g, c.expected.g) << c.name;
     EXPECT_EQ(got.r, c.expected.r) << c.name;
+  }
+}
+
+// The whole chain of passes and filters against the definitions applied one
+// pixel and one byte at a time, over random planes with the awkward values.
+TEST(ColourDecoding, MatchesThePlainDefinitions) {
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> value(-3.0, 3.0);
+  const double specials[] = {NAN, INFINITY, -INFINITY, 0.5 / 178, 88.5, -0.0, 1e300};
+  auto planes = std::make_unique<Planes>();
+  for (SubLinePlanes& p : *planes) {
+    for (std::vector<double>* v : {&p.discriminator, &p.red, &p.blue}) {
+      for (double& x : *v) x = rng() % 50 == 0 ? specials[rng() % 7] : value(rng);
+    }
+  }
+  const NoiseStrength strengths[] = {kNoiseLight, kNoiseMedium, kNoiseHeavy, {2, 3}};
+  for (int round = 0; round < 8; ++round) {
+    ReceiverSettings s = picture(static_cast<int>(rng() % 257), static_cast<int>(rng() % 257),
+                                 static_cast<int>(rng() % 401));
+    if (round == 0) s = picture(1, 0, 0);  // plane values land on exact halves
+    s.noiseFilter = round % 2 == 1;
+    s.noiseStrength = strengths[round % 4];
+    s.horizontalFilter = round % 3 != 0;
+    s.verticalInterpolation = round % 4 >= 2;
+    DisplayBuffer fast, plain;
+    for (int i = 0; i < kDisplayRows * kDisplayRowBytes; ++i) {
+      fast.bytes()[i] = plain.bytes()[i] = static_cast<std::uint8_t>(rng());
+    }
+    renderPicture(*planes, s, fast);
+
+    const double c = s.contrast, l = s.brightness, sat = s.saturation;
+    for (int sub = 0; sub < kSubLines; ++sub) {
+      const SubLinePlanes& pl = (*planes)[sub];
+      for (int k = 0; k < kHistoryLines; ++k) {
+        for (int m = 0; m < kComputedRows; ++m) {
+          const int e = kPlaneSlots * k + m + 1;
+          const double y = pl.discriminator[e], dr = pl.red[e], db = pl.blue[e];
+          const std::uint8_t bgr[3] = {colourByte(c * (y + db * sat / 200) + l),
+                                       colourByte(c * (y - (dr + db) * (sat * 0.5) / 200) + l),
+                                       colourByte(c * (y + dr * sat / 200) + l)};
+          std::uint8_t* px = plain.row(1 + 3 * m) + 3 * (287 - 3 * k - sub);
+          for (int ch = 0; ch < 3; ++ch) {
+            px[ch] = s.noiseFilter ? noiseBlend(px[ch], bgr[ch], s.noiseStrength) : bgr[ch];
+          }
+        }
+      }
+    }
+    if (s.horizontalFilter) {
+      for (int r = 1; r <= 382; r += 3) {
+        for (int p = 286; p >= 1; --p) {
+          for (int ch = 2; ch >= 0; --ch) {
+            std::uint8_t* row = plain.row(r);
+            row[3 * p + ch] = static_cast<std::uint8_t>(std::nearbyint(
+                                  (2.0 * row[3 * p + ch] + row[3 * p + 3 + ch] + row[3 * p - 3 + ch]) / 4));
+          }
+        }
+      }
+    }
+    for (int r = 1; r <= 382; r += 3) {
+      for (int b = 0; b < kDisplayRowBytes; ++b) {
+        const double a = plain.row(r)[b], n = plain.row(r + 3)[b];
+        plain.row(r + 1)[b] = static_cast<std::uint8_t>(s.verticalInterpolation ? std::nearbyint((2 * a + n) / 3) : a);
+        plain.row(r + 2)[b] = static_cast<std::uint8_t>(s.verticalInterpolation ? std::nearbyint((a + 2 * n) / 3) : a);
+      }
+    }
+    for (int i = 0; i < kDisplayRows * kDisplayRowBytes; ++i) {
+      ASSERT_EQ(fast.bytes()[i], plain.bytes()[i]) << "round " << round << " row " << i / 864 << " byte " << i % 864;
+    }
   }
 }
 
