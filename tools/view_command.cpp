@@ -1,12 +1,112 @@
+// kalvox view: replays a movie file without a window and writes the picture
+// as the viewer draws it after every tick.
+#include <QImage>
 #include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
+#include "formats/movie_reader.h"
+#include "tools/cli_support.h"
 #include "tools/commands.h"
+#include "viewer/decode/view_pictures.h"
+#include "viewer/playback/viewer_core.h"
 
 namespace kal {
+namespace {
 
-int runView(int, char**) {
-  std::fputs("kalvox: this command is not built yet\n", stderr);
-  return 3;
+constexpr const char* kUsage =
+    "usage: kalvox view IN.49 --png-dir DIR [OPTIONS]\n"
+    "Replays a movie file tick by tick and writes the picture drawn after each\n"
+    "tick to DIR/view-NNNNNN.png (288 x 110, or 513 x 192 with --large).\n"
+    "  --average N      frames averaged, 1..16 (default 1)\n"
+    "  --brightness B   0..512 (default 512)\n"
+    "  --contrast C     0..20 (default 0)\n"
+    "  --ticks T        ticks to run (default: every play position once)\n"
+    "  --large          the Large drawing instead of the Small one\n"
+    "  --format EXT     png, ppm or bmp (default png)\n";
+
+QImage toImage(const std::vector<std::uint8_t>& rgb, int width, int height) {
+  return QImage(rgb.data(), width, height, width * 3, QImage::Format_RGB888).copy();
+}
+
+int view(int argc, char** argv) {
+  const cli::ParsedArgs args = cli::parseArgs(argc, argv,
+                                              {{"--png-dir", "", true},
+                                               {"--average", "", true},
+                                               {"--brightness", "", true},
+                                               {"--contrast", "", true},
+                                               {"--ticks", "", true},
+                                               {"--large", "", false},
+                                               {"--format", "", true}});
+  if (args.helpRequested) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (args.positional.size() != 1) {
+    cli::fail("", "expects one movie file: kalvox view IN.49 --png-dir DIR");
+  }
+  const std::string dir = args.value("--png-dir").value_or("");
+  if (dir.empty()) cli::fail("--png-dir", "needs the folder for the pictures");
+  const int averaging =
+      static_cast<int>(args.intValue("--average", 1, kMinAveraging, kMaxAveraging));
+  const int brightness = static_cast<int>(
+      args.intValue("--brightness", kStartViewerBrightness, 0, kMaxViewerBrightness));
+  const int contrast = static_cast<int>(
+      args.intValue("--contrast", kStartViewerContrast, 0, kMaxViewerContrast));
+  const std::string format = args.value("--format").value_or("png");
+  if (format != "png" && format != "ppm" && format != "bmp") {
+    cli::fail("--format", "expects png, ppm or bmp, not '" + format + "'");
+  }
+
+  const std::string& path = args.positional.front();
+  MovieReadResult read = readMovieFile(path);
+  if (!read.ok) cli::fail("", read.error);
+
+  ViewerCore core;
+  core.moveSlider(PlaybackSlider::Averaging, averaging);
+  core.loadMovie(path, std::move(read.movie));
+  movePictureSlider(core.picture(), PictureSlider::Brightness, brightness);
+  movePictureSlider(core.picture(), PictureSlider::Contrast, contrast);
+  const bool large = args.has("--large");
+  // By default every window the averaging allows, once: positions 0 .. P - n.
+  const long oneLoop = std::max(1, core.positionCount() - averaging + 1);
+  const long ticks = args.intValue("--ticks", oneLoop, 1, 1000000);
+
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec || !std::filesystem::is_directory(dir)) {
+    cli::fail(dir, "cannot create the folder" + (ec ? ": " + ec.message() : std::string()));
+  }
+
+  char name[32];
+  for (long t = 0; t < ticks; ++t) {
+    core.tick();
+    const auto& display = core.decoder().display();
+    const QImage image =
+        large ? toImage(largeViewPicture(display), kLargePictureWidth, kLargePictureHeight)
+              : toImage(smallViewPicture(display), kSmallPictureWidth, kSmallPictureHeight);
+    std::snprintf(name, sizeof name, "view-%06ld.", t);
+    cli::writeImage(image, (std::filesystem::path(dir) / (name + format)).string());
+    if (ticks >= 1000 && (t + 1) % 1000 == 0) {
+      std::fprintf(stderr, "kalvox view: %ld of %ld pictures\n", t + 1, ticks);
+    }
+  }
+  std::printf("kalvox view: %ld pictures in %s\n", ticks, dir.c_str());
+  if (core.movie().data.size() < static_cast<std::size_t>(averaging + 1) * kFrameBytes) {
+    std::fprintf(stderr,
+                 "kalvox view: %s has %llu bytes, less than the %d frames a window reads; "
+                 "the missing part is shown as spaces\n",
+                 path.c_str(), static_cast<unsigned long long>(core.movie().fileLength),
+                 averaging + 1);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int runView(int argc, char** argv) {
+  return cli::runCommand("view", [&] { return view(argc, argv); });
 }
 
 }  // namespace kal

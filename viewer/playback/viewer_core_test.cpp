@@ -113,7 +113,9 @@ TEST(ViewerCore, ShortFilesPlayBlankAndSaySo) {
     v.loadMovie("dir/s.49", framesOf(c.bytes));
     EXPECT_EQ(v.statusText(), c.status);
     for (int i = 0; i < 3; ++i) v.tick();
-    if (v.positionCount() <= 1) EXPECT_EQ(v.position(), 0);
+    if (v.positionCount() <= 1) {
+      EXPECT_EQ(v.position(), 0);
+    }
   }
   // Lowering the averaging count again drops the note.
   ViewerCore v;
