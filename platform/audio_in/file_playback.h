@@ -25,6 +25,7 @@ class FilePlayback : public QObject {
   bool load(const QString& path);
   // Takes samples already at the receiver's rate.
   void setSamples(std::vector<std::int16_t> samples) { samples_ = std::move(samples); }
+  const std::vector<std::int16_t>& samples() const { return samples_; }
   // Starts delivering: the first block one block duration from now. The last,
   // partial block is completed with silence.
   void start();

@@ -1,4 +1,145 @@
+// Live capture end to end: a private PulseAudio server with a null sink and a
+// recording source remapped from its monitor; an encoded picture signal played
+// into the sink with paplay reaches the receiver through Qt Multimedia as
+// pictures and recorded frames.
+#include <QApplication>
+#include <QAudioDevice>
+#include <QMediaDevices>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtTest>
-class LiveInputTest : public QObject { Q_OBJECT };
-QTEST_MAIN(LiveInputTest)
+
+#include "formats/movie_frame.h"
+#include "formats/picture_signal.h"
+#include "platform/audio_in/audio_capture.h"
+#include "receiver/app/control_ids.h"
+#include "receiver/app/kalvue_test_support.h"
+#include "receiver/app/main_dialog.h"
+#include "receiver/picture/receiver_chain.h"
+
+using namespace kal;
+
+namespace {
+
+// The socket path must stay short, so the server lives under /tmp.
+QTemporaryDir* serverDir = nullptr;
+bool serverUp = false;
+
+QString script() { return testing::kalSource() + QStringLiteral("/platform/testing/private_pulse.sh"); }
+
+}  // namespace
+
+class LiveInputTest : public QObject {
+  Q_OBJECT
+
+ public:
+  // The server starts before QApplication exists, so that Qt Multimedia's
+  // first connection goes to it.
+  static void startServer() {
+    serverDir = new QTemporaryDir(QStringLiteral("/tmp/kalpa-XXXXXX"));
+    if (QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("paplay")).isEmpty())
+      return;
+    QByteArray output;
+    const int code = testing::run(script(), {QStringLiteral("start"), serverDir->path()}, &output);
+    if (code != 0) {
+      qWarning("private PulseAudio server: %s", output.constData());
+      return;
+    }
+    serverUp = true;
+    qputenv("PULSE_SERVER", ("unix:" + serverDir->path() + "/native").toUtf8());
+    qputenv("PULSE_RUNTIME_PATH", (serverDir->path() + "/runtime").toUtf8());
+    qputenv("PULSE_COOKIE", (serverDir->path() + "/cookie").toUtf8());
+  }
+  static void stopServer() {
+    if (serverUp) testing::run(script(), {QStringLiteral("stop"), serverDir->path()});
+    delete serverDir;
+  }
+
+ private slots:
+  void initTestCase();
+  void picturesArriveFromTheDefaultInput();
+  void missingDeviceIsSaidInTheStatus();
+
+ private:
+  QTemporaryDir dir_;
+};
+
+void LiveInputTest::initTestCase() {
+  if (QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty() ||
+      QStandardPaths::findExecutable(QStringLiteral("paplay")).isEmpty())
+    QSKIP("pulseaudio or paplay is not installed");
+  QVERIFY2(serverUp, "the private PulseAudio server did not start");
+  QVERIFY(dir_.isValid());
+}
+
+void LiveInputTest::picturesArriveFromTheDefaultInput() {
+  // Qt Multimedia lists the remapped source and takes it as the default input.
+  bool listed = false;
+  for (const QAudioDevice& device : AudioCapture::inputDevices())
+    listed = listed || device.description() == QStringLiteral("KalvoxCapture");
+  QVERIFY(listed);
+
+  const QString wav = dir_.filePath(QStringLiteral("signal.wav"));
+  QVERIFY(testing::encodePictures(dir_.path(), 8, wav, kTxSampleRate));
+
+  MainDialog d;
+  d.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&d));
+  const QString movie = dir_.filePath(QStringLiteral("live.49"));
+  QVERIFY(d.openRecording(movie));
+  d.command(kIdStartSave);
+  int blocks = 0;
+  connect(&d, &MainDialog::blockProcessed, [&] { ++blocks; });
+  QVERIFY2(d.startDevice(QAudioDevice()), qPrintable(d.statusText()));
+  QVERIFY(d.statusText().contains(QStringLiteral("KalvoxCapture")));
+
+  QProcess player;
+  player.start(QStringLiteral("paplay"), {QStringLiteral("--device=kal_null"), wav});
+  QVERIFY(player.waitForStarted());
+  // The null sink takes about 2.5 s to start delivering; the signal lasts 10.2 s.
+  QTRY_VERIFY_WITH_TIMEOUT(blocks >= 6, 20000);
+  player.waitForFinished(20000);
+  QVERIFY(d.closeRecording());
+
+  // Every processed buffer while saving became one frame; frames recorded
+  // while the signal played hold measured values, not the zeros of silence.
+  const QByteArray frames = testing::readFile(movie);
+  QCOMPARE(frames.size(), qsizetype(d.chain().buffersProcessed()) * kFrameBytes);
+  int withSignal = 0;
+  for (qsizetype f = 0; f + kFrameBytes <= frames.size(); f += kFrameBytes) {
+    int lumaBytes = 0;
+    int measured = 0;
+    for (int line = 1; line <= kFrameLines; ++line)
+      for (int slot = kLumaFirstSlot; slot <= kLumaLastSlot; ++slot) {
+        const auto byte = static_cast<unsigned char>(frames[f + frameOffset(line, slot, 1)]);
+        ++lumaBytes;
+        if (byte > 100) ++measured;  // a carrier's phase advance, not silence
+      }
+    if (measured > lumaBytes * 9 / 10) ++withSignal;
+  }
+  QVERIFY2(withSignal >= 3, qPrintable(QStringLiteral("%1 frames with the signal").arg(withSignal)));
+  d.close();
+}
+
+void LiveInputTest::missingDeviceIsSaidInTheStatus() {
+  MainDialog d;
+  QVERIFY(!d.startDeviceNamed(QStringLiteral("no such device anywhere")));
+  QVERIFY(d.statusText().contains(QStringLiteral("no such device anywhere")));
+  d.processBlock(std::vector<std::int16_t>(kCaptureSamples, 0));  // still usable
+  QCOMPARE(d.chain().buffersProcessed(), 1LL);
+}
+
+int main(int argc, char** argv) {
+  LiveInputTest::startServer();
+  int result = 0;
+  {
+    QApplication app(argc, argv);
+    LiveInputTest test;
+    result = QTest::qExec(&test, argc, argv);
+  }
+  LiveInputTest::stopServer();
+  return result;
+}
+
 #include "live_input_test.moc"

@@ -6,7 +6,8 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
-#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QtMath>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -118,9 +119,11 @@ MainDialog::~MainDialog() {
 }
 
 void MainDialog::buildControls() {
-  const QFontMetrics metrics(font());
+  // Base units from the font's unrounded metrics: the height rounded up to whole
+  // pixels, as a text line of the font occupies them.
+  const QFontMetricsF metrics(font());
   const DialogBaseUnits base =
-      dialogBaseUnits(metrics.horizontalAdvance(QString::fromLatin1(kLetters)), metrics.height());
+      dialogBaseUnits(qRound(metrics.horizontalAdvance(QString::fromLatin1(kLetters))), qCeil(metrics.height()));
   const Rect size = dialogUnitsToPixels(kDialogSizeUnits, base);
   client_ = new QWidget(this);
   client_->setFixedSize(size.width, size.height);
@@ -146,6 +149,13 @@ void MainDialog::buildControls() {
         label->setTextFormat(Qt::PlainText);
         widget = label;
         place = dialogUnitsToPixels(place, base);
+        if (label->sizeHint().width() > place.width) {
+          // A caption wider than its place in this font: the narrow cut of the
+          // face keeps it whole.
+          QFont narrow = label->font();
+          narrow.setFamily(QStringLiteral("Liberation Sans Narrow"));
+          label->setFont(narrow);
+        }
         break;
       }
       case ControlKind::CheckBox: {
