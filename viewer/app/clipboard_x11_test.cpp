@@ -68,5 +68,5 @@ class ClipboardX11Test : public QObject {
   }
 };
 
-QTEST_MAIN(ClipboardX11Test)
+QTEST_GUILESS_MAIN(ClipboardX11Test)
 #include "clipboard_x11_test.moc"

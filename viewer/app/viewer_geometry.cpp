@@ -6,8 +6,10 @@
 namespace kal {
 
 QFont dialogFont() {
-  QFont font;
-  font.setPointSize(8);
+  // A narrow sans-serif of the size the layout was made for; the labels are
+  // only as wide as their texts need at that size.
+  QFont font("Liberation Sans", 8);
+  font.setStyleHint(QFont::SansSerif);
   return font;
 }
 
