@@ -2,6 +2,7 @@
 // and recorder: a colour bar picture is modulated, written as sound files at
 // several rates, received by the receiver chain and recorded as a movie file.
 // Usage: make_fuzz_seeds CORPUS_DIR   (writes CORPUS_DIR/<target>/<seed>)
+#include <sndfile.h>
 #include <unistd.h>
 
 #include <array>
@@ -77,6 +78,24 @@ void writeSound(const fs::path& path, std::span<const std::int16_t> signal48k, i
   fs::rename(tmp, path);
 }
 
+// Writes the signal in another container than the encoder's 16-bit WAV, so
+// that the reader's other paths (float samples, several channels, compressed
+// formats) have seeds too. The signal is taken as it is, at `rate`.
+void writeSoundAs(const fs::path& path, std::span<const std::int16_t> signal, int rate,
+                  int channels, int format) {
+  fs::create_directories(path.parent_path());
+  SF_INFO info{};
+  info.samplerate = rate;
+  info.channels = channels;
+  info.format = format;
+  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  if (!file) throw std::runtime_error("cannot write " + path.string() + ": " + sf_strerror(nullptr));
+  std::vector<short> frames;
+  for (const std::int16_t v : signal) frames.insert(frames.end(), static_cast<std::size_t>(channels), v);
+  sf_writef_short(file, frames.data(), static_cast<sf_count_t>(signal.size()));
+  if (sf_close(file) != 0) throw std::runtime_error("cannot finish " + path.string());
+}
+
 // Receives `periods` picture periods of the signal and records them.
 std::vector<std::uint8_t> recordMovie(const std::vector<std::int16_t>& signal48k, int periods,
                                       const fs::path& scratch) {
@@ -132,6 +151,13 @@ int main(int argc, char** argv) {
     writeSound(root / "sound_file" / "signal_48000.wav", piece.first(kal::kTxSamplesPerLine * 2),
                kal::kTxSampleRate);
     writeSound(root / "sound_file" / "signal_8000.wav", piece, 8000);
+    const std::span<const std::int16_t> shortPiece = piece.first(1024);
+    writeSoundAs(root / "sound_file" / "float_9600.wav", shortPiece, kal::kRxSampleRate, 1,
+                 SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+    writeSoundAs(root / "sound_file" / "stereo_11025.wav", shortPiece, 11025, 2,
+                 SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    writeSoundAs(root / "sound_file" / "signal_9600.flac", shortPiece, kal::kRxSampleRate, 1,
+                 SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
 
     // Movie files as the recorder writes them, whole and cut in a frame, with
     // the averaging count, position, brightness and contrast in front.
