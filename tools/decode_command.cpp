@@ -1,12 +1,257 @@
-#include <cstdio>
+// kalvox decode: a recording of the picture signal through the receiver chain,
+// one capture buffer at a time, into a movie file and pictures.
+#include <unistd.h>
 
+#include <QImage>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "formats/picture_signal.h"
+#include "platform/sound_file/sound_file_reader.h"
+#include "receiver/picture/receiver_chain.h"
+#include "receiver/picture/receiver_image.h"
+#include "tools/cli_support.h"
 #include "tools/commands.h"
 
 namespace kal {
+namespace {
 
-int runDecode(int, char**) {
-  std::fputs("kalvox: this command is not built yet\n", stderr);
-  return 3;
+namespace fs = std::filesystem;
+using cli::fail;
+
+constexpr const char* kUsage =
+    "usage: kalvox decode IN.wav [--movie OUT.49] [--png OUT.png] [--png-dir DIR] [--large]\n"
+    "                    [--tune HZ] [--balance N] [--half-pixel on|off] [--saturation S]\n"
+    "                    [--contrast C] [--brightness L] [--noise off|light|medium|heavy]\n"
+    "                    [--hfilter on|off] [--vinterp on|off]\n"
+    "Runs a recording of the picture signal through the receiver, one capture buffer\n"
+    "(12288 samples, 1.28 s at 9600 samples/s) at a time; other rates are resampled,\n"
+    "of several channels the first is used, a last part shorter than a buffer is left.\n"
+    "  --movie OUT.49    record a movie file: one frame per processed buffer\n"
+    "  --png OUT.png     the picture as drawn after the last buffer (.png, .ppm, .bmp)\n"
+    "  --png-dir DIR     the picture after every buffer: DIR/000001.png, 000002.png, ...\n"
+    "  --large           draw the Large size (the newer picture enlarged), not Small\n"
+    "  --tune HZ         frequency offset, -24 to 24 (default 0)\n"
+    "  --balance N       colour balance, -200 to 200 (default 67)\n"
+    "  --half-pixel X    on: sub-lines a third of a line apart (default); off: together\n"
+    "  --saturation S    0 to 400 (default 200; 0 is monochrome)\n"
+    "  --contrast C      0 to 256 (default 178)\n"
+    "  --brightness L    0 to 256 (default 0)\n"
+    "  --noise X         noise filter: off (default), light, medium or heavy\n"
+    "  --hfilter X       horizontal filter on or off (default off)\n"
+    "  --vinterp X       vertical interpolation on or off (default off)\n";
+
+bool onOff(const cli::ParsedArgs& args, const std::string& name, bool fallback) {
+  const auto v = args.value(name);
+  if (!v) return fallback;
+  if (*v == "on") return true;
+  if (*v == "off") return false;
+  fail(name, "expects on or off, not '" + *v + "'");
+}
+
+ReceiverSettings settingsFrom(const cli::ParsedArgs& args) {
+  ReceiverSettings s;
+  // The whole offset goes to the coarse tune, so the mixer sees it exactly.
+  s.fineTune = 0.0f;
+  s.coarseTune = static_cast<float>(args.doubleValue("--tune", 0.0, -24.0, 24.0));
+  s.colourBalance = static_cast<int>(args.intValue("--balance", s.colourBalance, -200, 200));
+  const bool half = onOff(args, "--half-pixel", true);
+  s.subLineOffset2 = half ? kSubLineOffset2 : 0;
+  s.subLineOffset3 = half ? kSubLineOffset3 : 0;
+  s.saturation = static_cast<int>(args.intValue("--saturation", s.saturation, 0, 400));
+  s.contrast = static_cast<int>(args.intValue("--contrast", s.contrast, 0, 256));
+  s.brightness = static_cast<int>(args.intValue("--brightness", s.brightness, 0, 256));
+  if (const auto noise = args.value("--noise")) {
+    if (*noise == "off") {
+      s.noiseFilter = false;
+    } else if (*noise == "light" || *noise == "medium" || *noise == "heavy") {
+      s.noiseFilter = true;
+      s.noiseStrength = *noise == "light" ? kNoiseLight : *noise == "medium" ? kNoiseMedium : kNoiseHeavy;
+    } else {
+      fail("--noise", "expects off, light, medium or heavy, not '" + *noise + "'");
+    }
+  }
+  s.horizontalFilter = onOff(args, "--hfilter", false);
+  s.verticalInterpolation = onOff(args, "--vinterp", false);
+  s.screenSize = args.has("--large") ? ScreenSize::Large : ScreenSize::Small;
+  return s;
+}
+
+void checkPictureName(const std::string& path) {
+  const std::string ext = fs::path(path).extension().string();
+  std::string lower(ext.size(), ' ');
+  std::transform(ext.begin(), ext.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (lower != ".png" && lower != ".ppm" && lower != ".bmp") {
+    fail(path, "unknown picture type (use .png, .ppm or .bmp)");
+  }
+}
+
+// The numbered pictures of --png-dir; removed again unless kept, so that a
+// failed run leaves nothing behind.
+class PictureFolder {
+ public:
+  explicit PictureFolder(std::string dir) : dir_(std::move(dir)) {
+    std::error_code ec;
+    if (!fs::is_directory(dir_, ec)) {
+      if (fs::exists(dir_, ec)) fail(dir_, "is not a folder");
+      if (!fs::create_directories(dir_, ec) || ec) fail(dir_, "cannot create the folder: " + ec.message());
+      created_ = true;
+    }
+    // A probe shows at once whether pictures can be written there.
+    cli::AtomicOutputFile probe((fs::path(dir_) / "000001.png").string());
+  }
+  ~PictureFolder() {
+    if (kept_) return;
+    std::error_code ec;
+    for (const std::string& f : written_) fs::remove(f, ec);
+    if (created_) fs::remove(dir_, ec);
+  }
+  void write(const QImage& image, long long number) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%06lld.png", number);
+    const std::string path = (fs::path(dir_) / name).string();
+    cli::writeImage(image, path);
+    written_.push_back(path);
+  }
+  void keep() { kept_ = true; }
+  std::size_t count() const { return written_.size(); }
+
+ private:
+  std::string dir_;
+  std::vector<std::string> written_;
+  bool created_ = false;
+  bool kept_ = false;
+};
+
+// A progress bar on standard error, redrawn at most ten times a second.
+class Progress {
+ public:
+  explicit Progress(long long total) : total_(total), enabled_(total > 0 && ::isatty(STDERR_FILENO)) {}
+  void update(long long done) {
+    if (!enabled_) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (done < total_ && now - last_ < std::chrono::milliseconds(100)) return;
+    last_ = now;
+    const int width = 40;
+    const long long shown = std::min(done, total_);
+    const int filled = static_cast<int>(width * shown / total_);
+    std::fprintf(stderr, "\r[%s%s] %3lld%%  %lld/%lld buffers", std::string(filled, '#').c_str(),
+                 std::string(width - filled, '.').c_str(), 100 * shown / total_, done, total_);
+    std::fflush(stderr);
+    drawn_ = true;
+  }
+  void clear() {
+    if (drawn_) std::fputs("\r\033[K", stderr);
+    drawn_ = false;
+  }
+  ~Progress() { clear(); }
+
+ private:
+  long long total_;
+  bool enabled_;
+  bool drawn_ = false;
+  std::chrono::steady_clock::time_point last_{};
+};
+
+int decode(int argc, char** argv) {
+  const std::vector<cli::OptionSpec> specs = {
+      {"--movie", "", true},      {"--png", "", true},        {"--png-dir", "", true},
+      {"--large", "", false},     {"--tune", "", true},       {"--balance", "", true},
+      {"--half-pixel", "", true}, {"--saturation", "", true}, {"--contrast", "", true},
+      {"--brightness", "", true}, {"--noise", "", true},      {"--hfilter", "", true},
+      {"--vinterp", "", true}};
+  const cli::ParsedArgs args = cli::parseArgs(argc, argv, specs);
+  if (args.helpRequested) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (args.positional.size() != 1) fail("", "expects one input sound file (see --help)");
+  const std::string input = args.positional[0];
+  const ReceiverSettings settings = settingsFrom(args);
+  const auto moviePath = args.value("--movie");
+  const auto pngPath = args.value("--png");
+  const auto pngDir = args.value("--png-dir");
+
+  const auto started = std::chrono::steady_clock::now();
+  std::unique_ptr<SoundFileReader> reader;
+  try {
+    reader = std::make_unique<SoundFileReader>(input, kRxSampleRate);
+  } catch (const SoundFileError& e) {
+    fail(input, e.what());
+  }
+
+  // Outputs are made ready before the work, so that a bad name fails at once.
+  if (pngPath) {
+    checkPictureName(*pngPath);
+    cli::AtomicOutputFile probe(*pngPath);
+  }
+  std::optional<cli::AtomicOutputFile> movie;
+  if (moviePath) movie.emplace(*moviePath);
+  std::optional<PictureFolder> folder;
+  if (pngDir) folder.emplace(*pngDir);
+
+  auto chain = std::make_unique<ReceiverChain>();
+  chain->applySettings(settings);
+  if (movie) {
+    // Open and Start save before the first buffer.
+    if (!chain->recorder().open(movie->tempPath())) fail(*moviePath, chain->recorder().error());
+    chain->recorder().toggleSaving();
+  }
+
+  Progress progress(reader->expectedSamples() / kCaptureSamples);
+  std::vector<std::int16_t> block(kCaptureSamples);
+  long long buffers = 0;
+  for (;;) {
+    std::size_t got = 0;
+    try {
+      while (got < block.size()) {
+        const std::size_t n = reader->read(block.data() + got, block.size() - got);
+        if (n == 0) break;
+        got += n;
+      }
+    } catch (const SoundFileError& e) {
+      fail(input, e.what());
+    }
+    if (got < block.size()) break;  // a last part shorter than a buffer is left
+    if (!chain->processBlock(std::span<const std::int16_t, kCaptureSamples>(block.data(), block.size()))) {
+      fail(*moviePath, chain->recorder().error());
+    }
+    ++buffers;
+    if (folder) folder->write(drawnImage(chain->display(), settings.screenSize), buffers);
+    progress.update(buffers);
+  }
+  progress.clear();
+  if (buffers == 0) fail(input, "shorter than one capture buffer (12288 samples at 9600 samples/s)");
+
+  if (movie) {
+    // Close file after the last buffer.
+    if (!chain->recorder().close()) fail(*moviePath, chain->recorder().error());
+    movie->commit();
+  }
+  if (pngPath) cli::writeImage(drawnImage(chain->display(), settings.screenSize), *pngPath);
+  if (folder) folder->keep();
+
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  const double signal = static_cast<double>(buffers) * kCaptureSamples / kRxSampleRate;
+  const long long pictures = (pngPath ? 1 : 0) + (folder ? static_cast<long long>(folder->count()) : 0);
+  std::printf("kalvox decode: %lld buffers (%.2f s of signal), %lld pictures%s%s, %.3f s, %.0fx real time\n",
+              buffers, signal, pictures, movie ? ", movie frames " : "",
+              movie ? std::to_string(buffers).c_str() : "", seconds,
+              seconds > 0 ? signal / seconds : 0.0);
+  return 0;
+}
+
+}  // namespace
+
+int runDecode(int argc, char** argv) {
+  return cli::runCommand("decode", [&] { return decode(argc, argv); });
 }
 
 }  // namespace kal
