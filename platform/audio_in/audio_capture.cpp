@@ -55,7 +55,7 @@ bool AudioCapture::start(const QAudioDevice& requested) {
   format.setSampleRate(sampleRate_);
   format.setChannelCount(1);
   format.setSampleFormat(QAudioFormat::Int16);
-  if (!device_.isFormatSupported(format)) {
+  if (useDeviceFormat_ || !device_.isFormatSupported(format)) {
     format = device_.preferredFormat();
     if (!toDeviceFormat(format.sampleFormat(), format_)) {
       format.setSampleFormat(QAudioFormat::Int16);

@@ -35,6 +35,10 @@ class AudioCapture : public QObject {
   // Stops recording; a partly filled block is dropped.
   void stop();
 
+  // Records in the device's own preferred format even when it could give the
+  // receiver's format, converting here (to exercise that path on any device).
+  void setUseDeviceFormat(bool use) { useDeviceFormat_ = use; }
+
   bool running() const { return source_ != nullptr; }
   QString deviceName() const { return device_.description(); }
   QString error() const { return error_; }
@@ -66,6 +70,7 @@ class AudioCapture : public QObject {
   std::vector<std::int16_t> resampled_;
   QString error_;
   bool reported_ = false;
+  bool useDeviceFormat_ = false;
 };
 
 }  // namespace kal

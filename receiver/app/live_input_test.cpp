@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+#include <cmath>
+
 #include "formats/movie_frame.h"
 #include "formats/picture_signal.h"
 #include "platform/audio_in/audio_capture.h"
@@ -94,18 +97,38 @@ void LiveInputTest::picturesArriveFromTheDefaultInput() {
   QVERIFY2(d.startDevice(QAudioDevice()), qPrintable(d.statusText()));
   QVERIFY(d.statusText().contains(QStringLiteral("KalvoxCapture")));
 
+  // Alongside, the same source recorded in the device's own format (48000
+  // samples/s, stereo), mixed down and resampled here.
+  AudioCapture converted(kRxSampleRate, kCaptureSamples);
+  converted.setUseDeviceFormat(true);
+  std::vector<double> convertedLevels;
+  connect(&converted, &AudioCapture::blockReady, [&](std::span<const std::int16_t> block) {
+    double sum = 0.0;
+    for (std::int16_t v : block) sum += double(v) * v;
+    convertedLevels.push_back(std::sqrt(sum / double(block.size())));
+  });
+  QVERIFY2(converted.start(AudioCapture::findInputDevice(QStringLiteral("KalvoxCapture"))),
+           qPrintable(converted.error()));
+  QVERIFY(converted.resampling());
+
   QProcess player;
   player.start(QStringLiteral("paplay"), {QStringLiteral("--device=kal_null"), wav});
   QVERIFY(player.waitForStarted());
   // The null sink takes about 2.5 s to start delivering; the signal lasts 10.2 s.
   QTRY_VERIFY_WITH_TIMEOUT(blocks >= 6, 20000);
   player.waitForFinished(20000);
+  d.stopInput();
+  const long long processedWhileSaving = d.chain().buffersProcessed();
   QVERIFY(d.closeRecording());
+  converted.stop();
+  // The signal's level is several thousand; silence is 0.
+  QVERIFY(convertedLevels.size() >= 5);
+  QVERIFY(*std::max_element(convertedLevels.begin(), convertedLevels.end()) > 1000.0);
 
   // Every processed buffer while saving became one frame; frames recorded
   // while the signal played hold measured values, not the zeros of silence.
   const QByteArray frames = testing::readFile(movie);
-  QCOMPARE(frames.size(), qsizetype(d.chain().buffersProcessed()) * kFrameBytes);
+  QCOMPARE(frames.size(), qsizetype(processedWhileSaving) * kFrameBytes);
   int withSignal = 0;
   for (qsizetype f = 0; f + kFrameBytes <= frames.size(); f += kFrameBytes) {
     int lumaBytes = 0;
