@@ -81,15 +81,10 @@ void decodeColour(const std::array<SubLinePlanes, kSubLines>& planes, const Rece
   const double sat = settings.saturation;
   const double halfSat = sat * 0.5;
   const bool blend = settings.noiseFilter;
-  const NoiseStrength strength = settings.noiseStrength;
-  const int divisor = strength.divisor;
+  const int keep = settings.noiseStrength.keep;
+  const int divisor = settings.noiseStrength.divisor;
   const bool powerOfTwo = divisor > 1 && (divisor & (divisor - 1)) == 0;
   const int shift = powerOfTwo ? __builtin_ctz(static_cast<unsigned>(divisor)) : 0;
-  auto mix = [&](std::uint8_t old, std::uint8_t v) {
-    const int num = strength.keep * old + v;
-    return static_cast<std::uint8_t>(powerOfTwo ? shiftHalfEven(num, shift)
-                                                : divideHalfEven(num, divisor));
-  };
   alignas(32) std::int32_t red[kComputedRows], green[kComputedRows], blue[kComputedRows];
   for (int s = 0; s < kSubLines; ++s) {
     const SubLinePlanes& pl = planes[s];
@@ -100,18 +95,29 @@ void decodeColour(const std::array<SubLinePlanes, kSubLines>& planes, const Rece
                   halfSat, red, green, blue);
       const int column = kDisplayWidth - 1 - 3 * k - s;
       std::uint8_t* px = display.row(1) + 3 * column;
-      for (int m = 0; m < kComputedRows; ++m, px += 3 * kDisplayRowBytes) {
-        const auto b = static_cast<std::uint8_t>(blue[m]);
-        const auto g = static_cast<std::uint8_t>(green[m]);
-        const auto r = static_cast<std::uint8_t>(red[m]);
-        if (blend) {
-          px[0] = mix(px[0], b);
-          px[1] = mix(px[1], g);
-          px[2] = mix(px[2], r);
-        } else {
-          px[0] = b;
-          px[1] = g;
-          px[2] = r;
+      if (!blend) {
+        for (int m = 0; m < kComputedRows; ++m, px += 3 * kDisplayRowBytes) {
+          px[0] = static_cast<std::uint8_t>(blue[m]);
+          px[1] = static_cast<std::uint8_t>(green[m]);
+          px[2] = static_cast<std::uint8_t>(red[m]);
+        }
+      } else if (powerOfTwo) {
+        for (int m = 0; m < kComputedRows; ++m, px += 3 * kDisplayRowBytes) {
+          const int b = shiftHalfEven(keep * px[0] + blue[m], shift);
+          const int g = shiftHalfEven(keep * px[1] + green[m], shift);
+          const int r = shiftHalfEven(keep * px[2] + red[m], shift);
+          px[0] = static_cast<std::uint8_t>(b);
+          px[1] = static_cast<std::uint8_t>(g);
+          px[2] = static_cast<std::uint8_t>(r);
+        }
+      } else {
+        for (int m = 0; m < kComputedRows; ++m, px += 3 * kDisplayRowBytes) {
+          const int b = divideHalfEven(keep * px[0] + blue[m], divisor);
+          const int g = divideHalfEven(keep * px[1] + green[m], divisor);
+          const int r = divideHalfEven(keep * px[2] + red[m], divisor);
+          px[0] = static_cast<std::uint8_t>(b);
+          px[1] = static_cast<std::uint8_t>(g);
+          px[2] = static_cast<std::uint8_t>(r);
         }
       }
     }
@@ -119,14 +125,26 @@ void decodeColour(const std::array<SubLinePlanes, kSubLines>& planes, const Rece
 }
 
 void horizontalFilter(DisplayBuffer& display) {
-  // In place from right to left: the right neighbour is already smoothed. Each
-  // row is a chain of its own; walking all rows at each position lets the chains
-  // of different rows overlap.
-  std::uint8_t* first = display.row(1);
-  for (int at = 3 * (kDisplayWidth - 2) + 2; at >= 3; --at) {
-    for (int m = 0; m < kComputedRows; ++m) {
-      std::uint8_t* b = first + m * 3 * kDisplayRowBytes + at;
-      *b = static_cast<std::uint8_t>(shiftHalfEven(2 * b[0] + b[3] + b[-3], 2));
+  // In place from right to left: the right neighbour is already smoothed, so
+  // each channel of each row is a chain that carries its last result along.
+  // Four rows at a time keep twelve independent chains in flight.
+  constexpr int kRows = 4;
+  static_assert(kComputedRows % kRows == 0);
+  for (int m0 = 0; m0 < kComputedRows; m0 += kRows) {
+    std::uint8_t* rows[kRows];
+    int right[kRows][3];
+    for (int i = 0; i < kRows; ++i) {
+      rows[i] = display.row(1 + 3 * (m0 + i));
+      for (int ch = 0; ch < 3; ++ch) right[i][ch] = rows[i][3 * (kDisplayWidth - 1) + ch];
+    }
+    for (int p = kDisplayWidth - 2; p >= 1; --p) {
+      for (int i = 0; i < kRows; ++i) {
+        std::uint8_t* px = rows[i] + 3 * p;
+        for (int ch = 0; ch < 3; ++ch) {
+          right[i][ch] = shiftHalfEven(2 * px[ch] + right[i][ch] + px[ch - 3], 2);
+          px[ch] = static_cast<std::uint8_t>(right[i][ch]);
+        }
+      }
     }
   }
 }
