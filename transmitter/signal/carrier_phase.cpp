@@ -1,0 +1,119 @@
+#include "transmitter/signal/carrier_phase.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "formats/picture_signal.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace kal {
+
+namespace {
+
+// Fixed-point unit of the fast recurrence: 2^-56 rad. Every phase the
+// recurrence meets is a float of at least 2^-21 (or 0), hence a multiple of
+// 2^-44, and every step F * 2pi / 19200 with F >= 192 is a double of at
+// least 2^-4, hence a multiple of 2^-56; both are exact integers here, and
+// a phase below 8 rad stays below 2^59.
+constexpr int kFixBits = 56;
+const std::int64_t kTwoPiFix = static_cast<std::int64_t>(std::ldexp(double(kTwoPiFloat), kFixBits));
+
+double StepOf(float frequency) { return double(frequency) * double(kTwoPiFloat) / 19200.0; }
+
+bool IsExactInFix(double v) {
+  const double scaled = std::ldexp(v, kFixBits);
+  return scaled >= 0 && scaled < 0x1p62 && scaled == std::floor(scaled);
+}
+
+// One exact step, as the signal defines it.
+inline float DirectStep(float phi, double step) {
+  phi = static_cast<float>(double(phi) + step);
+  if (phi > kTwoPiFloat) phi = static_cast<float>(double(phi) - double(kTwoPiFloat));
+  return phi;
+}
+
+// Checks every stored step against the direct recurrence; true if all agree.
+bool StepsAgree(float start, double step, int count, const double* phases) {
+  double previous = start;
+  for (int n = 0; n < count; ++n) {
+    if (double(DirectStep(static_cast<float>(previous), step)) != phases[n]) return false;
+    previous = phases[n];
+  }
+  return true;
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) bool StepsAgreeAvx2(float start, double step, int count,
+                                                    const double* phases) {
+  if (count < 5) return StepsAgree(start, step, count, phases);
+  if (double(DirectStep(start, step)) != phases[0]) return false;
+  const __m256d vstep = _mm256_set1_pd(step);
+  const __m256d vtwoPi = _mm256_set1_pd(double(kTwoPiFloat));
+  __m256d bad = _mm256_setzero_pd();
+  int n = 1;
+  for (; n + 4 <= count; n += 4) {
+    const __m256d prev = _mm256_loadu_pd(phases + n - 1);
+    const __m256d sum = _mm256_cvtps_pd(_mm256_cvtpd_ps(_mm256_add_pd(prev, vstep)));
+    const __m256d over = _mm256_cmp_pd(sum, vtwoPi, _CMP_GT_OQ);
+    // phi - 2pi is exact in float here (phi < 2 * 2pi), so double arithmetic gives it.
+    const __m256d wrapped = _mm256_blendv_pd(sum, _mm256_sub_pd(sum, vtwoPi), over);
+    bad = _mm256_or_pd(bad, _mm256_cmp_pd(wrapped, _mm256_loadu_pd(phases + n), _CMP_NEQ_UQ));
+  }
+  if (_mm256_movemask_pd(bad) != 0) return false;
+  for (; n < count; ++n) {
+    if (double(DirectStep(static_cast<float>(phases[n - 1]), step)) != phases[n]) return false;
+  }
+  return true;
+}
+
+bool HaveAvx2() {
+  static const bool have = __builtin_cpu_supports("avx2");
+  return have;
+}
+#endif
+
+bool Verify(float start, double step, int count, const double* phases) {
+#if defined(__x86_64__)
+  if (HaveAvx2()) return StepsAgreeAvx2(start, step, count, phases);
+#endif
+  return StepsAgree(start, step, count, phases);
+}
+
+}  // namespace
+
+float AdvancePhaseDirect(float phi, float frequency, int count, double* phases) {
+  const double step = StepOf(frequency);
+  for (int n = 0; n < count; ++n) {
+    phi = DirectStep(phi, step);
+    phases[n] = phi;
+  }
+  return phi;
+}
+
+float AdvancePhase(float phi, float frequency, int count, double* phases) {
+  if (count <= 0) return phi;
+  const double step = StepOf(frequency);
+  if (!(step >= 0x1p-4 && step < 1.0) || !IsExactInFix(phi) || !IsExactInFix(step)) {
+    return AdvancePhaseDirect(phi, frequency, count, phases);
+  }
+  // Fixed-point steps: add, then round to the 24 significant bits of a float
+  // (nearest, halves up) and wrap. Ties and the rare double-rounding case of
+  // double-then-float rounding are not modelled; the check below finds them
+  // and the run is redone directly.
+  const std::int64_t stepFix = static_cast<std::int64_t>(std::ldexp(step, kFixBits));
+  std::int64_t p = static_cast<std::int64_t>(std::ldexp(double(phi), kFixBits));
+  for (int n = 0; n < count; ++n) {
+    const std::int64_t x = p + stepFix;
+    const int grid = 40 - __builtin_clzll(static_cast<std::uint64_t>(x));  // log2 of float spacing
+    const std::int64_t rounded = (x + (std::int64_t{1} << (grid - 1))) & -(std::int64_t{1} << grid);
+    p = rounded > kTwoPiFix ? rounded - kTwoPiFix : rounded;
+    phases[n] = static_cast<double>(p) * 0x1p-56;  // exact: p has at most 24 significant bits
+  }
+  if (!Verify(phi, step, count, phases)) return AdvancePhaseDirect(phi, frequency, count, phases);
+  return static_cast<float>(phases[count - 1]);
+}
+
+}  // namespace kal

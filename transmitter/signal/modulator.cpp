@@ -1,0 +1,126 @@
+#include "transmitter/signal/modulator.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "transmitter/signal/carrier_phase.h"
+#include "transmitter/signal/sine_accumulate.h"
+
+namespace kal {
+
+namespace {
+
+constexpr int kRowPairs = kSourceHeight / 2;  // 64
+constexpr int kColumnPairs = 48;
+constexpr int kLineCount = kLinesPerPicture + 1;  // lines 0..48; 0 and 48 are half lines
+
+// Per carrier (in synthesis order: luma 58..93, red 10..18, blue 19..22) and
+// per line 0..48, the single-precision F = 30k + v.
+using FrequencyTable = std::array<std::array<float, kLineCount>, kCarrierCount>;
+
+// Split, block sums and colour matrix, then the carriers' F for every line.
+FrequencyTable CarrierFrequencies(std::span<const std::uint8_t, kCaptureBitmapBytes> bitmap) {
+  // Pixel planes indexed [r][c], c = 95 - x, r = 127 - y: the memory rows run
+  // bottom-up and each row from the left, so c counts down along a row.
+  std::vector<std::array<std::array<int, kSourceWidth>, kSourceHeight>> planes(3);  // blue, green, red
+  std::size_t p = 0;
+  for (int r = 0; r < kSourceHeight; ++r) {
+    for (int c = kSourceWidth - 1; c >= 0; --c) {
+      for (auto& plane : planes) plane[r][c] = bitmap[p++];
+    }
+  }
+  // Block sums /128 and the colour matrix; row pair i = 1..64, column pair
+  // j = 1..47 (column pair 0 and 48 stay 0: the rest frequencies of lines 0, 48).
+  std::array<std::array<float, kLineCount>, kRowPairs + 1> y{}, v{}, u{};
+  for (int j = 1; j < kColumnPairs; ++j) {
+    for (int i = 1; i <= kRowPairs; ++i) {
+      const int c = 2 * j - 2, r = 2 * i - 2;
+      float bar[3];
+      for (int q = 0; q < 3; ++q) {
+        const auto& pl = planes[q];
+        bar[q] = static_cast<float>((pl[r + 1][c] + pl[r][c] + pl[r][c + 1] + pl[r + 1][c + 1]) / 128.0);
+      }
+      const double B = bar[0], G = bar[1], R = bar[2];
+      y[i][j] = static_cast<float>(double(0.3f) * R + double(0.6f) * G + double(0.1f) * B);
+      v[i][j] = static_cast<float>(double(0.615f) * R - double(0.515f) * G - double(0.1f) * B);
+      u[i][j] = static_cast<float>(-double(0.147f) * R - double(0.289f) * G + double(0.436f) * B);
+    }
+  }
+
+  FrequencyTable table{};
+  int slot = 0;
+  for (int k = kLumaFirstCarrier; k <= kLumaLastCarrier; ++k, ++slot) {
+    for (int t = 0; t < kLineCount; ++t) table[slot][t] = static_cast<float>(30.0 * k + y[k - 38][t]);
+  }
+  for (int k = kRedFirstCarrier; k <= kRedLastCarrier; ++k, ++slot) {
+    const int C = 4 * k - 22;
+    for (int t = 0; t < kLineCount; ++t) {
+      const double mean = (double(v[C + 1][t]) + v[C][t] + v[C + 2][t] + v[C + 3][t]) / 4.0;
+      table[slot][t] = static_cast<float>(30.0 * k + mean);
+    }
+  }
+  for (int k = kBlueFirstCarrier; k <= kBlueLastCarrier; ++k, ++slot) {
+    const int C = 9 * k - 153;
+    for (int t = 0; t < kLineCount; ++t) {
+      // Two roundings to single precision, the first after five of the nine rows.
+      const double first = (double(u[C + 1][t]) + u[C][t] + u[C + 2][t] + u[C + 3][t] + u[C + 4][t]) / 9.0;
+      const float F1 = static_cast<float>(30.0 * k + first);
+      const double second = (double(u[C + 6][t]) + u[C + 5][t] + u[C + 7][t] + u[C + 8][t]) / 9.0;
+      table[slot][t] = static_cast<float>(double(F1) + second);
+    }
+  }
+  return table;
+}
+
+// Sample pairs of line t: pair m belongs to the line nearest (2m + 1) / 1280,
+// so lines 0 and 48 are half lines.
+constexpr int kPairsPerLine = kTxSamplesPerLine / 2;  // 640
+constexpr int FirstPairOfLine(int t) { return t == 0 ? 0 : kPairsPerLine * t - kPairsPerLine / 2; }
+constexpr int PairsInLine(int t) {
+  return (t == 0 || t == kLinesPerPicture) ? kPairsPerLine / 2 : kPairsPerLine;
+}
+
+}  // namespace
+
+namespace {
+
+// Running sums per sample pair (both samples of a pair get the same value),
+// held as whole numbers in doubles.
+std::vector<double> CarrierSums(std::span<const std::uint8_t, kCaptureBitmapBytes> bitmap) {
+  const FrequencyTable frequencies = CarrierFrequencies(bitmap);
+  std::vector<double> sums(kTxSamplePairsPerPicture, 0.0);
+  std::vector<double> phases(kPairsPerLine);
+  float phi = 0.0f;  // chained through all 49 carriers
+  for (const auto& carrier : frequencies) {
+    for (int t = 0; t < kLineCount; ++t) {
+      const int count = PairsInLine(t);
+      phi = AdvancePhase(phi, carrier[t], count, phases.data());
+      AccumulateSine(phases.data(), sums.data() + FirstPairOfLine(t), count, kCarrierAmplitude);
+    }
+  }
+  return sums;
+}
+
+}  // namespace
+
+void Modulate(std::span<const std::uint8_t, kCaptureBitmapBytes> captureBitmap,
+              std::span<std::int16_t, kTxSamplesPerPicture> output) {
+  const std::vector<double> sums = CarrierSums(captureBitmap);
+  for (int m = 0; m < kTxSamplePairsPerPicture; ++m) {
+    const auto s = static_cast<std::int16_t>(std::clamp(sums[m], -32768.0, 32767.0));
+    output[2 * m] = s;
+    output[2 * m + 1] = s;
+  }
+}
+
+void ModulateUnlimited(std::span<const std::uint8_t, kCaptureBitmapBytes> captureBitmap,
+                       std::span<std::int32_t, kTxSamplesPerPicture> output) {
+  const std::vector<double> sums = CarrierSums(captureBitmap);
+  for (int m = 0; m < kTxSamplePairsPerPicture; ++m) {
+    output[2 * m] = output[2 * m + 1] = static_cast<std::int32_t>(sums[m]);
+  }
+}
+
+}  // namespace kal

@@ -1,0 +1,245 @@
+#include "transmitter/signal/modulator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <algorithm>
+#include <complex>
+#include <functional>
+#include <numbers>
+#include <random>
+#include <vector>
+
+#include "transmitter/signal/reference_modulator.h"
+
+namespace kal {
+namespace {
+
+using Bitmap = std::vector<std::uint8_t>;
+using Signal = std::vector<std::int16_t>;
+constexpr double kPi = std::numbers::pi;
+
+// A source picture in source coordinates (x right, y down), packed as the
+// capture bitmap: bottom-up rows of blue, green, red.
+struct Rgb {
+  int r, g, b;
+};
+Bitmap MakeBitmap(const std::function<Rgb(int x, int y)>& pixel) {
+  Bitmap bmp(kCaptureBitmapBytes);
+  for (int y = 0; y < kSourceHeight; ++y) {
+    for (int x = 0; x < kSourceWidth; ++x) {
+      const Rgb p = pixel(x, y);
+      const std::size_t at = (kSourceHeight - 1 - y) * kCaptureRowBytes + 3 * x;
+      bmp[at] = static_cast<std::uint8_t>(p.b);
+      bmp[at + 1] = static_cast<std::uint8_t>(p.g);
+      bmp[at + 2] = static_cast<std::uint8_t>(p.r);
+    }
+  }
+  return bmp;
+}
+
+Bitmap Uniform(int r, int g, int b) {
+  return MakeBitmap([=](int, int) { return Rgb{r, g, b}; });
+}
+
+Bitmap Noise(unsigned seed) {
+  std::mt19937 gen(seed);
+  Bitmap bmp(kCaptureBitmapBytes);
+  for (auto& v : bmp) v = static_cast<std::uint8_t>(gen());
+  return bmp;
+}
+
+Signal ModulateFast(const Bitmap& bmp) {
+  Signal out(kTxSamplesPerPicture, 12345);
+  Modulate(std::span<const std::uint8_t, kCaptureBitmapBytes>(bmp.data(), kCaptureBitmapBytes),
+           std::span<std::int16_t, kTxSamplesPerPicture>(out.data(), kTxSamplesPerPicture));
+  return out;
+}
+
+using Wide = std::vector<std::int32_t>;
+Wide ModulateWide(const Bitmap& bmp) {
+  Wide out(kTxSamplesPerPicture);
+  ModulateUnlimited(std::span<const std::uint8_t, kCaptureBitmapBytes>(bmp.data(), kCaptureBitmapBytes),
+                    std::span<std::int32_t, kTxSamplesPerPicture>(out.data(), kTxSamplesPerPicture));
+  return out;
+}
+
+Signal ModulateSlow(const Bitmap& bmp) {
+  Signal out(kTxSamplesPerPicture);
+  reference::Modulate(
+      std::span<const std::uint8_t, kCaptureBitmapBytes>(bmp.data(), kCaptureBitmapBytes),
+      std::span<std::int16_t, kTxSamplesPerPicture>(out.data(), kTxSamplesPerPicture));
+  return out;
+}
+
+// Phase of carrier k's rest frequency (k cycles per line) over `lines` whole
+// lines from line t on. One line, unwindowed, makes every carrier at rest
+// orthogonal to the others; three lines under a Hann window keep carriers
+// that are off their rest frequencies apart.
+double PhaseOf(const Wide& s, int k, int t, int lines = 1) {
+  std::complex<double> sum;
+  const int start = kTxSamplesPerLine * t - kTxSamplesPerLine / 2;
+  const int length = kTxSamplesPerLine * lines;
+  for (int n = 0; n < length; ++n) {
+    const double w = lines > 1 ? 1 - std::cos(2 * kPi * (n + 0.5) / length) : 1.0;
+    sum += w * double(s[start + n]) * std::polar(1.0, -2 * kPi * k * n / kTxSamplesPerLine);
+  }
+  return std::arg(sum);
+}
+
+double Wrap(double a) { return std::remainder(a, 2 * kPi); }
+
+TEST(Modulator, AgreesWithTheDirectComputationWithinOneUnit) {
+  // Both samples of every pair are equal; the fast sine may move a sample by
+  // one unit against std::sin (it does so about once in 1e6 pictures).
+  const struct {
+    const char* name;
+    Bitmap bmp;
+  } cases[] = {
+      {"black", Uniform(0, 0, 0)},
+      {"white", Uniform(255, 255, 255)},
+      {"grey", Uniform(128, 128, 128)},
+      {"noise", Noise(7)},
+      {"noise2", Noise(8)},
+      {"bars", MakeBitmap([](int x, int y) {
+         const int bar = x / 12;
+         return Rgb{bar & 1 ? 255 : 0, bar & 2 ? 255 : 0, bar & 4 ? 255 : y * 2};
+       })},
+  };
+  int worst = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Signal fast = ModulateFast(c.bmp);
+    const Signal slow = ModulateSlow(c.bmp);
+    int differing = 0;
+    for (int n = 0; n < kTxSamplesPerPicture; ++n) {
+      const int d = std::abs(fast[n] - slow[n]);
+      worst = std::max(worst, d);
+      differing += d != 0;
+      if (n % 2 == 1) {
+        ASSERT_EQ(fast[n], fast[n - 1]) << "pair " << n / 2;
+      }
+    }
+    EXPECT_LE(worst, 1);
+    std::printf("%-6s: %d samples differ from the std::sin computation\n", c.name, differing);
+  }
+  RecordProperty("max_difference", worst);
+}
+
+TEST(Modulator, TwoCallsGiveTheSameSignal) {
+  const Bitmap bmp = Noise(3);
+  EXPECT_EQ(ModulateFast(bmp), ModulateFast(bmp));
+}
+
+TEST(Modulator, UniformPicturesShiftOnlyTheLumaCarriers) {
+  // Deviation = phase advance per line (between three-line windows one line
+  // apart), modulo one turn, times 37.5 Hz per turn, averaged over the
+  // picture. White luma is 7.96875 * 1.25 = 9.96 Hz up. The sums are taken
+  // before the 16-bit limit.
+  const struct {
+    const char* name;
+    Bitmap bmp;
+    double lumaHz;
+  } cases[] = {{"black", Uniform(0, 0, 0), 0.0}, {"white", Uniform(255, 255, 255), 9.9609375}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Wide s = ModulateWide(c.bmp);
+    for (int k : {58, 59, 75, 92, 93, 10, 14, 18, 19, 22}) {
+      const double expected = k >= kLumaFirstCarrier ? c.lumaHz : 0.0;
+      double total = 0;
+      for (int t = 1; t < 45; ++t) total += Wrap(PhaseOf(s, k, t + 1, 3) - PhaseOf(s, k, t, 3));
+      EXPECT_NEAR(total / 44 / (2 * kPi) * 37.5, expected, 0.005) << "carrier " << k;
+    }
+  }
+}
+
+TEST(Modulator, OnePixelMovesThreeCarriersInOneLine) {
+  // A green pixel at row pair 50, column pair 10 (x 76, y 28) on black. Each
+  // carrier's phase in B minus that in A, measured over every full line but
+  // line 10, must stay constant except for a jump at line 10 of carriers 88
+  // (luma), 18 (red difference) and 22 (blue difference), and be zero for the
+  // carriers made before 88. All carriers rest outside line 10, so the bins
+  // do not leak into each other. The sums are taken before the 16-bit limit.
+  const Bitmap a = Uniform(0, 0, 0);
+  const Bitmap b = MakeBitmap([](int x, int y) { return x == 76 && y == 28 ? Rgb{0, 255, 0} : Rgb{0, 0, 0}; });
+  const Wide sa = ModulateWide(a), sb = ModulateWide(b);
+  const double green = 255.0 / 128;  // block sum of the one pixel
+  auto turnOf = [](double v) { return 2 * kPi * v / 30; };
+  for (int k = 10; k <= 93; ++k) {
+    if (k > 22 && k < 58) continue;
+    SCOPED_TRACE("carrier " + std::to_string(k));
+    double jump = 0;
+    if (k == 88) jump = turnOf(0.6 * green);             // 0.25 rad
+    if (k == 18) jump = turnOf(-0.515 * green / 4);      // -0.054 rad
+    if (k == 22) jump = turnOf(-0.289 * green / 9);      // -0.013 rad
+    const double before = Wrap(PhaseOf(sb, k, 5) - PhaseOf(sa, k, 5));
+    if (k < 88 && k >= 58) {
+      EXPECT_NEAR(before, 0, 1e-3);
+    }
+    for (int t = 1; t <= 47; ++t) {
+      if (t == 10) continue;
+      const double d = Wrap(PhaseOf(sb, k, t) - PhaseOf(sa, k, t) - before);
+      // The single-precision phase wanders by a few 1e-4 rad over a picture.
+      EXPECT_NEAR(d, t < 10 ? 0 : jump, 1e-3) << "line " << t;
+    }
+  }
+}
+
+TEST(Modulator, UnsentPixelsHaveNoEffect) {
+  const Bitmap base = Noise(11);
+  std::mt19937 gen(12);
+  Bitmap changed = base;
+  for (int y = 0; y < kSourceHeight; ++y) {
+    for (int x = 0; x < kSourceWidth; ++x) {
+      if (x >= 2 && y >= kFirstSentRow && y <= kLastSentRow) continue;
+      for (int ch = 0; ch < 3; ++ch) {
+        changed[(kSourceHeight - 1 - y) * kCaptureRowBytes + 3 * x + ch] = static_cast<std::uint8_t>(gen());
+      }
+    }
+  }
+  EXPECT_EQ(ModulateFast(base), ModulateFast(changed));
+}
+
+TEST(Modulator, HalfLinesAtTheEndsCarryRestTonesWhateverThePicture) {
+  // The mirror image (within the sent columns 2..95) sends the same lines in
+  // the opposite order, so every carrier ends where it did before and starts
+  // the same. Lines 0 and 48 then agree but for rounding; line 1 does not.
+  const Bitmap p = Noise(21);
+  Bitmap q = p;
+  for (int row = 0; row < kSourceHeight; ++row) {
+    for (int x = 2; x < kSourceWidth; ++x) {
+      const int mirror = 97 - x;
+      for (int ch = 0; ch < 3; ++ch) {
+        q[row * kCaptureRowBytes + 3 * x + ch] = p[row * kCaptureRowBytes + 3 * mirror + ch];
+      }
+    }
+  }
+  const Signal sp = ModulateFast(p), sq = ModulateFast(q);
+  int restWorst = 0, lineOneWorst = 0;
+  for (int n = 0; n < kTxSamplesPerLine / 2; ++n) {
+    restWorst = std::max(restWorst, std::abs(sp[n] - sq[n]));
+    restWorst = std::max(restWorst, std::abs(sp[kTxSamplesPerPicture - 1 - n] - sq[kTxSamplesPerPicture - 1 - n]));
+    lineOneWorst = std::max(lineOneWorst, std::abs(sp[1000 + n] - sq[1000 + n]));
+  }
+  EXPECT_LE(restWorst, 8);
+  EXPECT_GT(lineOneWorst, 1000);
+}
+
+TEST(Modulator, PeaksClipInsteadOfWrappingAround) {
+  // Uniform pictures keep the luma carriers in step, and their sum passes the
+  // 16-bit range several hundred times per picture; those samples are limited
+  // to -32768..32767 and keep their sign, all others are the sums themselves.
+  for (const Bitmap& bmp : {Uniform(0, 0, 0), Uniform(255, 255, 255)}) {
+    const Signal s = ModulateFast(bmp);
+    const Wide w = ModulateWide(bmp);
+    int beyond = 0;
+    for (int n = 0; n < kTxSamplesPerPicture; ++n) {
+      beyond += w[n] > 32767 || w[n] < -32768;
+      ASSERT_EQ(s[n], std::clamp(w[n], -32768, 32767)) << "sample " << n;
+    }
+    EXPECT_GT(beyond, 50);
+  }
+}
+
+}  // namespace
+}  // namespace kal
