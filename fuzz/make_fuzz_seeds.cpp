@@ -90,6 +90,7 @@ void writeSoundAs(const fs::path& path, std::span<const std::int16_t> signal, in
   info.format = format;
   SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
   if (!file) throw std::runtime_error("cannot write " + path.string() + ": " + sf_strerror(nullptr));
+  sf_command(file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);  // it holds a time stamp
   std::vector<short> frames;
   for (const std::int16_t v : signal) frames.insert(frames.end(), static_cast<std::size_t>(channels), v);
   sf_writef_short(file, frames.data(), static_cast<sf_count_t>(signal.size()));
@@ -178,9 +179,10 @@ int main(int argc, char** argv) {
     writeFile(root / "command_line" / "encode",
               argvSeed({"encode", "card.png", "-o", "s.wav", "--rate", "9600", "--repeat=3"}));
     writeFile(root / "command_line" / "decode",
-              argvSeed({"decode", "s.wav", "--movie", "r.49", "--png", "r.png", "--", "-x"}));
+              argvSeed({"decode", "s.wav", "--movie", "r.49", "--tune", "-1.5", "--noise=heavy", "--large",
+                        "--", "-x"}));
     writeFile(root / "command_line" / "view",
-              argvSeed({"view", "r.49", "--png-dir", "out", "-a", "16", "--large", "-h"}));
+              argvSeed({"view", "r.49", "--png-dir", "out", "--average", "16", "--ticks=5", "-h"}));
     fs::remove_all(scratch);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "make_fuzz_seeds: %s\n", e.what());
