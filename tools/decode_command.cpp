@@ -6,11 +6,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <sndfile.h>
 
 #include "formats/picture_signal.h"
 #include "platform/sound_file/sound_file_reader.h"
@@ -89,6 +92,27 @@ void checkPictureName(const std::string& path) {
   std::transform(ext.begin(), ext.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
   if (lower != ".png" && lower != ".ppm" && lower != ".bmp") {
     fail(path, "unknown picture type (use .png, .ppm or .bmp)");
+  }
+}
+
+// A WAV file whose header promises more sound than the file holds has lost
+// its end; libsndfile reads what is there and notes the sizes in its log as
+// "data : <promised> (should be <present>)". A promised size of 0 or 0xFFFFFFFF
+// is a stream written without knowing its length, not a truncation.
+void checkNotTruncated(const std::string& path) {
+  SF_INFO info{};
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  if (!file) return;
+  char log[4096] = {};
+  sf_command(file, SFC_GET_LOG_INFO, log, sizeof log);
+  sf_close(file);
+  const char* data = std::strstr(log, "\ndata : ");
+  if (!data) return;
+  unsigned long long promised = 0, present = 0;
+  if (std::sscanf(data, "\ndata : %llu (should be %llu)", &promised, &present) == 2 &&
+      promised != 0 && promised != 0xFFFFFFFFull && present < promised) {
+    fail(path, "truncated: the header promises " + std::to_string(promised) +
+                   " bytes of sound, the file holds " + std::to_string(present));
   }
 }
 
@@ -179,6 +203,7 @@ int decode(int argc, char** argv) {
   const auto pngDir = args.value("--png-dir");
 
   const auto started = std::chrono::steady_clock::now();
+  checkNotTruncated(input);
   std::unique_ptr<SoundFileReader> reader;
   try {
     reader = std::make_unique<SoundFileReader>(input, kRxSampleRate);
