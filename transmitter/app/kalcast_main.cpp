@@ -1,0 +1,57 @@
+// kalcast, the Kalvox transmitter.
+#include <QApplication>
+#include <QTimer>
+#include <csignal>
+#include <cstdio>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+#include "transmitter/app/kalcast_options.h"
+#include "transmitter/app/kalcast_window.h"
+
+namespace {
+
+// Set by SIGINT/SIGTERM so that a file being written is completed first.
+volatile std::sig_atomic_t stopRequested = 0;
+
+void RequestStop(int) { stopRequested = 1; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("kalcast");
+  QApplication::setApplicationVersion(KALVOX_VERSION);
+
+  kal::KalcastOptions options;
+  QString message;
+  int exitCode = 0;
+  if (!kal::ParseKalcastOptions(QApplication::arguments(), options, &message, &exitCode)) {
+    std::fprintf(exitCode == 0 ? stdout : stderr, "%s%s\n", exitCode == 0 ? "" : "kalcast: ",
+                 message.toLocal8Bit().constData());
+    return exitCode;
+  }
+  av_log_set_level(AV_LOG_ERROR);
+
+  kal::KalcastWindow window(options);
+  if (!options.output.isEmpty() && !window.outputError().isEmpty()) {
+    std::fprintf(stderr, "kalcast: %s\n", window.outputError().toLocal8Bit().constData());
+    return 1;
+  }
+  QObject::connect(&window, &kal::KalcastWindow::outputFinished, &app, [&](const QString& error) {
+    if (!error.isEmpty()) std::fprintf(stderr, "kalcast: %s\n", error.toLocal8Bit().constData());
+    if (options.periods > 0 || !error.isEmpty()) QApplication::exit(error.isEmpty() ? 0 : 1);
+  });
+  window.show();
+
+  std::signal(SIGINT, RequestStop);
+  std::signal(SIGTERM, RequestStop);
+  QTimer stopWatch;
+  QObject::connect(&stopWatch, &QTimer::timeout, &window, [&] {
+    if (stopRequested) window.close();
+  });
+  stopWatch.start(200);
+  return app.exec();
+}

@@ -1,0 +1,89 @@
+#include "transmitter/app/kalcast_options.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <cmath>
+
+#include "formats/picture_signal.h"
+
+namespace kal {
+
+bool ParseKalcastOptions(const QStringList& arguments, KalcastOptions& options, QString* error, int* exitCode) {
+  QCommandLineParser parser;
+  parser.setApplicationDescription(
+      "kalcast, the Kalvox transmitter: sends the picture area as the picture signal.\n"
+      "The caption is the first field of TESTPATT.INI in the current folder.\n"
+      "The environment variable KALCAST_CAMERA (FORMAT:URL) names the camera input too.");
+  parser.addHelpOption();
+  parser.addVersionOption();
+  const QCommandLineOption video("video", "Open a video file or still picture at start.", "file");
+  const QCommandLineOption camera("camera", "Start with the camera.");
+  const QCommandLineOption cameraInput(
+      "camera-input", "Camera input as FORMAT:URL, e.g. v4l2:/dev/video1 or lavfi:testsrc.", "input");
+  const QCommandLineOption crawl("crawl", "Switch the caption crawl on at start.");
+  const QCommandLineOption play("play", "Start stepping the video one frame a second.");
+  const QCommandLineOption output("output", "Write the signal to this WAV file instead of the sound device.",
+                                  "file.wav");
+  const QCommandLineOption fast("fast", "With --output: write as fast as the pictures are made.");
+  const QCommandLineOption periods("periods", "Stop after this many picture periods (1.28 s each; the first two are silent).",
+                                   "n");
+  const QCommandLineOption seconds("seconds", "Stop after this many seconds of signal (rounded up to whole periods).",
+                                   "s");
+  const QCommandLineOption saveGrabs("save-grabs", "Save every grabbed picture as DIR/grab-NNNN.png.", "dir");
+  const QCommandLineOption noSound("no-sound", "Do not open the sound device.");
+  parser.addOptions({video, camera, cameraInput, crawl, play, output, fast, periods, seconds, saveGrabs, noSound});
+  parser.addPositionalArgument("file", "Video file or still picture to open (same as --video).", "[file]");
+
+  auto fail = [&](const QString& message) {
+    if (error) *error = message;
+    if (exitCode) *exitCode = 2;
+    return false;
+  };
+  if (!parser.parse(arguments)) return fail(parser.errorText());
+  if (parser.isSet("help")) {
+    if (exitCode) *exitCode = 0;
+    if (error) *error = parser.helpText();
+    return false;
+  }
+  if (parser.isSet("version")) {
+    if (exitCode) *exitCode = 0;
+    if (error) *error = "kalcast " + QString(KALVOX_VERSION);
+    return false;
+  }
+  const QStringList positional = parser.positionalArguments();
+  if (positional.size() > 1) return fail("more than one file given");
+  options.video = parser.value(video);
+  if (!positional.isEmpty()) {
+    if (!options.video.isEmpty()) return fail("give the file either with --video or alone, not both");
+    options.video = positional.front();
+  }
+  options.camera = parser.isSet(camera);
+  options.cameraInput = parser.value(cameraInput);
+  options.crawl = parser.isSet(crawl);
+  options.play = parser.isSet(play);
+  options.output = parser.value(output);
+  options.fast = parser.isSet(fast);
+  options.saveGrabs = parser.value(saveGrabs);
+  options.noSound = parser.isSet(noSound);
+  if (options.fast && options.output.isEmpty()) return fail("--fast needs --output");
+  if (options.noSound && !options.output.isEmpty()) return fail("--no-sound and --output exclude each other");
+  if (parser.isSet(periods) && parser.isSet(seconds)) return fail("give --periods or --seconds, not both");
+  if (parser.isSet(periods)) {
+    bool ok = false;
+    const qlonglong n = parser.value(periods).toLongLong(&ok);
+    if (!ok || n < 1) return fail("--periods needs a whole number of at least 1");
+    options.periods = n;
+  }
+  if (parser.isSet(seconds)) {
+    bool ok = false;
+    const double s = parser.value(seconds).toDouble(&ok);
+    if (!ok || !(s > 0) || s > 1e9) return fail("--seconds needs a positive number");
+    options.periods = static_cast<std::int64_t>(std::ceil(s * kTxSampleRate / kTxSamplesPerPicture - 1e-9));
+  }
+  if (!options.saveGrabs.isEmpty() && !QDir(options.saveGrabs).exists())
+    return fail("the folder " + options.saveGrabs + " does not exist");
+  if (exitCode) *exitCode = 0;
+  return true;
+}
+
+}  // namespace kal

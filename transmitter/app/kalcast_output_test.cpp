@@ -1,0 +1,103 @@
+// kalcast run unattended into a WAV file: two silent periods, then each
+// period is the modulated picture that was grabbed for it.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "formats/picture_signal.h"
+#include "platform/sound_file/sound_file_reader.h"
+#include "transmitter/signal/modulator.h"
+
+namespace kal {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::uint8_t> CaptureBitmapOf(const QImage& grab) {
+  std::vector<std::uint8_t> bitmap(kCaptureBitmapBytes);
+  for (int y = 0; y < kSourceHeight; ++y)
+    for (int x = 0; x < kSourceWidth; ++x) {
+      const QColor c = grab.pixelColor(x, y);
+      std::uint8_t* p = bitmap.data() + (kSourceHeight - 1 - y) * kCaptureRowBytes + x * 3;
+      p[0] = static_cast<std::uint8_t>(c.blue());
+      p[1] = static_cast<std::uint8_t>(c.green());
+      p[2] = static_cast<std::uint8_t>(c.red());
+    }
+  return bitmap;
+}
+
+std::vector<std::int16_t> Period(const std::vector<std::int16_t>& all, int index) {
+  auto begin = all.begin() + std::ptrdiff_t(index) * kTxSamplesPerPicture;
+  return {begin, begin + kTxSamplesPerPicture};
+}
+
+TEST(KalcastOutput, StillPictureWithCrawlGivesSilenceThenTheGrabbedPictures) {
+  const char* bin = std::getenv("KAL_BIN");
+  ASSERT_NE(bin, nullptr);
+  const fs::path dir = fs::temp_directory_path() / ("kal_kalcast_out_" + std::to_string(::getpid()));
+  fs::create_directories(dir / "grabs");
+  QImage still(160, 128, QImage::Format_RGB888);
+  QPainter painter(&still);
+  for (int x = 0; x < 160; x += 20) painter.fillRect(x, 0, 20, 128, QColor::fromHsv(x * 2, 200, 230));
+  painter.end();
+  ASSERT_TRUE(still.save(QString::fromStdString((dir / "still.png").string())));
+  std::ofstream(dir / "TESTPATT.INI") << "Kalvox 2026 crawl test,second field\r\n";
+
+  constexpr int kPeriods = 5;
+  const std::string command = "cd '" + dir.string() + "' && QT_QPA_PLATFORM=offscreen '" + bin +
+                              "/kalcast' --video still.png --crawl --output out.wav --fast --periods " +
+                              std::to_string(kPeriods) + " --save-grabs grabs";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+
+  SoundFileReader reader((dir / "out.wav").string(), kTxSampleRate);
+  const std::vector<std::int16_t> all = reader.readAll();
+  ASSERT_EQ(all.size(), std::size_t(kPeriods) * kTxSamplesPerPicture);
+  for (int p = 0; p < 2; ++p) {
+    const auto silent = Period(all, p);
+    EXPECT_TRUE(std::all_of(silent.begin(), silent.end(), [](std::int16_t s) { return s == 0; })) << p;
+  }
+
+  const bool haveEncode =
+      std::system(("'" + std::string(bin) + "/kalvox' encode --help >/dev/null 2>&1").c_str()) == 0;
+  QImage previous;
+  for (int n = 1; n <= kPeriods - 2; ++n) {
+    const fs::path grabPath = dir / "grabs" / ("grab-000" + std::to_string(n) + ".png");
+    const QImage grab(QString::fromStdString(grabPath.string()));
+    ASSERT_EQ(grab.size(), QSize(kSourceWidth, kSourceHeight)) << grabPath;
+    EXPECT_NE(grab, previous) << "the caption crawls: picture " << n;
+    previous = grab;
+    const auto bitmap = CaptureBitmapOf(grab);
+    std::vector<std::int16_t> expected(kTxSamplesPerPicture);
+    Modulate(std::span<const std::uint8_t, kCaptureBitmapBytes>(bitmap.data(), kCaptureBitmapBytes),
+             std::span<std::int16_t, kTxSamplesPerPicture>(expected.data(), kTxSamplesPerPicture));
+    EXPECT_EQ(Period(all, n + 1), expected) << "period " << n + 2;
+
+    if (haveEncode) {
+      const fs::path encoded = dir / ("encoded" + std::to_string(n) + ".wav");
+      ASSERT_EQ(std::system(("'" + std::string(bin) + "/kalvox' encode '" + grabPath.string() + "' -o '" +
+                             encoded.string() + "'")
+                                .c_str()),
+                0);
+      SoundFileReader again(encoded.string(), kTxSampleRate);
+      EXPECT_EQ(again.readAll(), expected) << "kalvox encode of grab " << n;
+    }
+  }
+  if (!haveEncode) std::printf("note: kalvox encode is not available; compared with the modulator only\n");
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace kal
+
+int main(int argc, char** argv) {
+  QGuiApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

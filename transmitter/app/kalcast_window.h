@@ -1,0 +1,84 @@
+// kalcast's one window: the picture area with the play/pause button and the
+// position slider (or the camera buttons), the menu, and the output loop that
+// makes one picture period each time the sound output has taken the last.
+#pragma once
+
+#include <QDir>
+#include <QMainWindow>
+#include <QTimer>
+
+#include "platform/audio_out/audio_output.h"
+#include "transmitter/app/kalcast_options.h"
+#include "transmitter/app/transmitter_core.h"
+
+class QAction;
+class QPushButton;
+class QSlider;
+
+namespace kal {
+
+class PictureAreaView;
+
+class KalcastWindow : public QMainWindow {
+  Q_OBJECT
+ public:
+  explicit KalcastWindow(const KalcastOptions& options, QWidget* parent = nullptr);
+  ~KalcastWindow() override;
+
+  TransmitterCore& core() { return core_; }
+  // File Open once a file has been chosen.
+  void openVideoFile(const QString& path);
+  // Why the sound output could not start ("" when it runs or was not wanted).
+  const QString& outputError() const { return outputError_; }
+
+ signals:
+  // The sound output has ended (the periods asked for are out, or the window
+  // was closed); `error` is empty when all went well.
+  void outputFinished(const QString& error);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void buildMenu();
+  void fileOpen();
+  void toggleCrawl();
+  void openMixer();
+  void useCamera();
+  void backToVideo();
+  void togglePlay();
+  void stepFrame();
+  void sliderAction(int action);
+  void chooseVideoSource();
+  void chooseVideoFormat();
+  void startOutput();
+  void periodHandedOver();
+  void previewGrab();
+  // After a grab: the view, the caption file notice, the saved picture
+  // (numbered as the period handed over when it was made; 0: not saved).
+  void afterGrab(std::int64_t number);
+  void showPlayState();
+  void showSlider();
+  void report(const QString& message);
+  void changeCameraSettings(const CameraSettings& settings);
+
+  KalcastOptions options_;
+  TransmitterCore core_;
+  AudioOutput audio_;
+  bool captureFlag_ = false;  // camera controls are up
+  bool captionReported_ = false;
+  bool closing_ = false;
+  QString outputError_;
+
+  PictureAreaView* area_;
+  QPushButton* playButton_;
+  QSlider* slider_;
+  QPushButton* sourceButton_;
+  QPushButton* formatButton_;
+  QAction* crawlAction_ = nullptr;
+  QTimer steppingTimer_;
+  QTimer previewTimer_;  // camera preview
+  QTimer grabTimer_;     // pictures made without a sound output, for the view only
+};
+
+}  // namespace kal

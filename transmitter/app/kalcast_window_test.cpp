@@ -1,0 +1,138 @@
+// The window's menu, buttons, slider and timers through the commands.
+#include <QAction>
+#include <QImage>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include "transmitter/app/kalcast_window.h"
+
+using kal::KalcastWindow;
+
+class KalcastWindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  static kal::KalcastOptions Options() {
+    kal::KalcastOptions options;
+    options.noSound = true;
+    options.cameraInput = "lavfi:testsrc=size=320x240:rate=30";
+    return options;
+  }
+
+  static QAction* Action(KalcastWindow& w, const char* name) { return w.findChild<QAction*>(name); }
+  static QPushButton* Button(KalcastWindow& w, const char* name) { return w.findChild<QPushButton*>(name); }
+  static QTimer* Timer(KalcastWindow& w, const char* name) { return w.findChild<QTimer*>(name); }
+
+ private slots:
+  void startState() {
+    KalcastWindow w(Options());
+    w.show();
+    QCOMPARE(w.windowTitle(), QString("Colour TV TX (Kalvox)"));
+    QStringList bar;
+    for (QAction* a : w.menuBar()->actions()) bar << a->text();
+    QCOMPARE(bar, (QStringList{"&File", "&Output", "&Camera", "&AVI"}));
+    QStringList file;
+    for (QAction* a : w.menuBar()->actions().front()->menu()->actions())
+      file << (a->isSeparator() ? QString("-") : a->text());
+    QCOMPARE(file, (QStringList{"Open", "-", "Crawl on/off", "-", "Exit"}));
+    QVERIFY(Button(w, "playPause")->isVisible());
+    QVERIFY(w.findChild<QSlider*>("position")->isVisible());
+    QVERIFY(!Button(w, "videoSource")->isVisible());
+    QVERIFY(!Button(w, "videoFormat")->isVisible());
+    QVERIFY(Button(w, "playPause")->toolTip().startsWith("Frozen"));
+    QVERIFY(!Timer(w, "steppingTimer")->isActive());
+    QVERIFY(w.centralWidget()->width() >= 160);
+  }
+
+  void playCameraAndBack() {
+    KalcastWindow w(Options());
+    w.show();
+    auto* play = Button(w, "playPause");
+    QTest::mouseClick(play, Qt::LeftButton);
+    QVERIFY(Timer(w, "steppingTimer")->isActive());
+    QVERIFY(play->toolTip().startsWith("Stepping"));
+    // No video: every step wraps to 0.
+    QMetaObject::invokeMethod(Timer(w, "steppingTimer"), "timeout");
+    QCOMPARE(w.core().stepper().position(), 0);
+
+    for (int i = 0; i < 2; ++i) {  // twice: the same controls, reconnected
+      Action(w, "camera")->trigger();
+      QCOMPARE(w.windowTitle(), QString("Live video"));
+      QVERIFY(!play->isVisible());
+      QVERIFY(!w.findChild<QSlider*>("position")->isVisible());
+      QVERIFY(Button(w, "videoSource")->isVisible());
+      QVERIFY(Button(w, "videoFormat")->isVisible());
+      QVERIFY(!Timer(w, "steppingTimer")->isActive());
+      QVERIFY(Timer(w, "previewTimer")->isActive());
+      QVERIFY(w.core().cameraInUse());
+    }
+    QVERIFY(w.statusBar()->currentMessage().isEmpty());
+    // The camera's picture is in the area (the test source is not black).
+    QVERIFY(w.core().pictureArea().pixelColor(80, 64) != QColor(Qt::black));
+
+    Action(w, "avi")->trigger();
+    QCOMPARE(w.windowTitle(), QString("VAD-ur-URIR"));
+    QVERIFY(play->isVisible());
+    QVERIFY(!Button(w, "videoSource")->isVisible());
+    QVERIFY(play->toolTip().startsWith("Stepping"));  // the play state survived
+    QVERIFY(Timer(w, "steppingTimer")->isActive());
+    QVERIFY(!Timer(w, "previewTimer")->isActive());
+  }
+
+  void openVideoAndSlide() {
+    QTemporaryDir dir;
+    QImage still(160, 128, QImage::Format_RGB888);
+    still.fill(Qt::red);
+    const QString path = dir.filePath("still.png");
+    QVERIFY(still.save(path));
+    KalcastWindow w(Options());
+    w.show();
+    QTest::mouseClick(Button(w, "playPause"), Qt::LeftButton);
+    w.openVideoFile(path);
+    QCOMPARE(w.windowTitle(), QString("still.png"));
+    auto* slider = w.findChild<QSlider*>("position");
+    QCOMPARE(slider->maximum(), 1);  // 0..frame count
+    QCOMPARE(slider->value(), 0);
+    QVERIFY(Button(w, "playPause")->toolTip().startsWith("Frozen"));
+    QVERIFY(!Timer(w, "steppingTimer")->isActive());
+    QCOMPARE(w.core().pictureArea().pixelColor(80, 64), QColor(Qt::red));
+    slider->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    QCOMPARE(w.core().stepper().position(), 1);
+    slider->triggerAction(QAbstractSlider::SliderToMinimum);
+    QCOMPARE(w.core().stepper().position(), 0);
+
+    Action(w, "crawl")->trigger();
+    QVERIFY(w.core().crawl().on());
+    Action(w, "crawl")->trigger();
+    QVERIFY(!w.core().crawl().on());
+
+    // An unreadable file: said so, frame count 0, the window goes on.
+    const QString junk = dir.filePath("junk.mpg");
+    QFile f(junk);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("not a video");
+    f.close();
+    w.openVideoFile(junk);
+    QCOMPARE(w.windowTitle(), QString("junk.mpg"));
+    QVERIFY(w.statusBar()->currentMessage().contains("junk.mpg"));
+    QCOMPARE(slider->maximum(), 0);
+  }
+
+  void missingCameraIsReported() {
+    kal::KalcastOptions options = Options();
+    options.cameraInput = "v4l2:/dev/no-such-camera";
+    KalcastWindow w(options);
+    Action(w, "camera")->trigger();
+    QVERIFY(w.statusBar()->currentMessage().contains("camera"));
+    QVERIFY(Button(w, "videoSource")->isVisibleTo(&w));
+  }
+};
+
+QTEST_MAIN(KalcastWindowTest)
+#include "kalcast_window_test.moc"
