@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
   } else {
     window.askForFirstFile();
   }
+  window.startTicking();
   window.show();
   return app.exec();
 }

@@ -81,8 +81,9 @@ ViewerWindow::ViewerWindow(QWidget* parent) : QMainWindow(parent) {
   positionLabel_->setText(QString::fromStdString(positionLabelText(core_.position())));
   timer_.setInterval(core_.timerPeriodMs());
   connect(&timer_, &QTimer::timeout, this, &ViewerWindow::tick);
-  timer_.start();
 }
+
+void ViewerWindow::startTicking() { timer_.start(core_.timerPeriodMs()); }
 
 ViewerWindow::~ViewerWindow() {
   // The Picture dialogs are top-level windows of their own; they end with the viewer.

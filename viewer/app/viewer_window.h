@@ -32,6 +32,8 @@ class ViewerWindow : public QMainWindow {
   void askForFirstFile();
   // Start-up with no file.
   void startWithoutFile();
+  // Starts the timer once the first file is chosen (or the choice cancelled).
+  void startTicking();
 
   // Reads and shows a movie file. Returns an empty string on success, else
   // the reason; the file that was playing then stays.
