@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMenuBar>
 #include <QPainter>
 #include <QProcess>
@@ -162,7 +163,10 @@ void KalcastWindow::buildMenu() {
   avi->setObjectName("avi");
 }
 
-void KalcastWindow::report(const QString& message) { statusBar()->showMessage(message); }
+void KalcastWindow::report(const QString& message) {
+  statusBar()->showMessage(message);
+  statusBar()->setToolTip(message);  // the window is narrow: the whole text on hover
+}
 
 void KalcastWindow::showPlayState() {
   const bool frozen = core_.stepper().frozen();
@@ -319,7 +323,14 @@ void KalcastWindow::startOutput() {
   }
   if (ok) return;
   outputError_ = error;
-  if (!options_.noSound) report(tr("No sound output (%1): nothing is sent").arg(error));
+  // Kept in view for good, apart from the passing notices about the sources.
+  if (!options_.noSound) {
+    auto* label = new QLabel(tr("No sound output (%1): nothing is sent").arg(error));
+    label->setObjectName("soundStatus");
+    label->setWordWrap(true);
+    label->setToolTip(label->text());
+    statusBar()->addWidget(label, 1);
+  }
   // Keep the view going as if pictures were sent, so the caption and the
   // outline show all the same.
   grabTimer_.start();
