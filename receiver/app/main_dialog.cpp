@@ -532,7 +532,6 @@ void MainDialog::closeEvent(QCloseEvent* event) {
   closeRecording();
   for (const QPointer<QMessageBox>& box : boxes_)
     if (box) box->close();
-  boxes_.clear();
   QDialog::closeEvent(event);
 }
 
