@@ -59,7 +59,7 @@ TEST_F(ViewCommandTest, WritesOnePicturePerTick) {
   const fs::path small = dir_ / "small";
   ASSERT_EQ(kalvox(file + " --png-dir " + small.string()).status, 0);
   EXPECT_EQ(count(small), 48u);
-  const QImage first((small / "view-000000.png").string().c_str());
+  const QImage first((small / "000001.png").string().c_str());
   ASSERT_EQ(first.size(), QSize(288, 110));
   EXPECT_EQ(first.pixel(0, 109), qRgb(0, 0, 0));      // nothing behind it
   // All bytes 200: luma 200 with both colour differences +72 at the start settings.
@@ -72,7 +72,7 @@ TEST_F(ViewCommandTest, WritesOnePicturePerTick) {
                 .status,
             0);
   EXPECT_EQ(count(large), 3u);
-  const QImage big((large / "view-000002.ppm").string().c_str());
+  const QImage big((large / "000003.ppm").string().c_str());
   ASSERT_EQ(big.size(), QSize(513, 192));
   EXPECT_EQ(big.pixel(300, 50), qRgb(255, 255, 255));  // contrast 20: every pixel 256 - b
 
@@ -104,7 +104,10 @@ TEST_F(ViewCommandTest, BadInputIsOneLineAndStatusTwo) {
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
     EXPECT_EQ(r.err.rfind("kalvox view: ", 0), 0u) << r.err;
   }
-  EXPECT_FALSE(fs::exists(dir_ / "out" / "view-000000.png"));
+  EXPECT_FALSE(fs::exists(dir_ / "out"));
+  // A file where the folder should be.
+  std::ofstream(dir_ / "plain").close();
+  EXPECT_EQ(kalvox(file + " --png-dir " + (dir_ / "plain").string()).status, 2);
 }
 
 }  // namespace
