@@ -93,5 +93,5 @@ int main(int argc, char** argv) {
 
   const int result = app.exec();
   if (result != 0) return result;
-  return dialog.lastError().isEmpty() ? 0 : 1;
+  return dialog.writeFailed() ? 1 : 0;
 }

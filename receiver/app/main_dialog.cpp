@@ -314,6 +314,7 @@ void MainDialog::refreshRecorderControls() {
 }
 
 void MainDialog::reportWriteFailure() {
+  writeFailed_ = true;
   lastError_ = QString::fromStdString(chain_->recorder().error());
   std::fprintf(stderr, "kalvue: %s\n", qPrintable(lastError_));
   setStatus(lastError_);
@@ -323,11 +324,12 @@ void MainDialog::reportWriteFailure() {
   label->setToolTip(lastError_);
   if (writeFailureShown_) return;
   writeFailureShown_ = true;
+  const Recorder& recorder = chain_->recorder();
+  const QString advice = recorder.fileOpen() && !recorder.saving()
+                             ? tr("\n\nSaving is paused: Resume tries again, Close file ends the file.")
+                             : QString();
   auto* box = new QMessageBox(QMessageBox::Warning, tr("Recording failed"),
-                              tr("The movie file could not be written:\n%1\n\n"
-                                 "Saving is paused; the frames not yet written are kept "
-                                 "until Resume or Close file.")
-                                  .arg(lastError_),
+                              tr("The movie file could not be written:\n%1").arg(lastError_) + advice,
                               QMessageBox::Ok, this);
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setWindowModality(Qt::NonModal);
@@ -345,11 +347,7 @@ bool MainDialog::openRecording(const QString& path) {
     refreshRecorderControls();
     return false;
   }
-  if (!finished) {
-    reportWriteFailure();  // the file before lost its last frames
-  } else {
-    lastError_.clear();
-  }
+  if (!finished) reportWriteFailure();  // the file before lost its last frames
   writeFailureShown_ = false;
   lastError_.clear();
   refreshRecorderControls();

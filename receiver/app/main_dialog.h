@@ -67,7 +67,10 @@ class MainDialog : public QDialog {
   QMenuBar* menuBar() const { return menuBar_; }
   PictureArea* pictureArea() const { return picture_; }
   QString statusText() const;
+  // The failure shown for the current movie file, and whether any write of the
+  // run failed (files opened since included).
   QString lastError() const { return lastError_; }
+  bool writeFailed() const { return writeFailed_; }
 
  signals:
   void blockProcessed();
@@ -108,6 +111,7 @@ class MainDialog : public QDialog {
   std::function<QString()> chooseSaveFile_;
   QList<QPointer<QMessageBox>> boxes_;
   bool writeFailureShown_ = false;
+  bool writeFailed_ = false;
   bool centred_ = false;
   QString lastError_;
 };

@@ -339,6 +339,7 @@ void MainDialogTest::failedWriteIsShown() {
   QVERIFY(text(d.control(kIdFramesSaved)).startsWith(QStringLiteral("2 frames saved")));
   QVERIFY(text(d.control(kIdFramesSaved)).endsWith(QStringLiteral("write failed")));
   QVERIFY(!d.lastError().isEmpty());
+  QVERIFY(d.writeFailed());
   int boxes = 0;
   for (QWidget* w : QApplication::topLevelWidgets())
     if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && box->icon() == QMessageBox::Warning) ++boxes;
