@@ -1,5 +1,6 @@
 #include "receiver/demod/demodulator.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "receiver/demod/fft256.h"
@@ -137,14 +138,47 @@ void Demodulator::measure(const SampleHistory& history, const ReceiverSettings& 
   mix(history.data(), mixerSin_.data(), mixerCos_.data(), mixedReal_.data(), mixedImag_.data(),
       kMixedWritten);
 
-  // Three passes of 96 transforms; kFftBatch lines at a time side by side.
-  static_assert(kHistoryLines % kFftBatch == 0);
-  const int offsets[kSubLines] = {0, settings.subLineOffset2, settings.subLineOffset3};
+  const std::array<int, kSubLines> offsets = {0, settings.subLineOffset2, settings.subLineOffset3};
+  // With a frequency offset of 0 the mixer phase stays 0, so the mixed signal
+  // of a stretch of sound is the same in both passes over it: when the older
+  // half now holds what was the newer half of the last measured history, the
+  // windows that lie wholly inside it give again the phasors they gave then
+  // (lines 48..95 then, lines 0..47 now) and are taken over, not recomputed.
+  const bool unshifted = tuneOffset_ == 0.0f;
+  const bool reuse = unshifted && lastUnshifted_ && offsets == lastOffsets_ &&
+                     std::equal(history.begin(), history.begin() + kCaptureSamples,
+                                lastNewerHalf_.begin());
+
   alignas(64) float re[kFftSize * kFftBatch];
   alignas(64) float im[kFftSize * kFftBatch];
   const std::array<int, kFftSize>& rev = fftTables().bitReverse;
   for (int p = 0; p < kSubLines; ++p) {
-    for (int first = 0; first < kHistoryLines; first += kFftBatch) {
+    float* phRe = phasorReal_[p].data();
+    float* phIm = phasorImag_[p].data();
+    int firstLine = 0;
+    if (reuse) {
+      // Line l's window ends inside the older half when 256 l + offset + 255 < 12288.
+      firstLine = (kCaptureSamples - kFftSize - offsets[p]) / kRxSamplesPerLine + 1;
+      const int rows = firstLine * kPlaneSlots;
+      std::copy(phRe + kLinesPerPicture * kPlaneSlots, phRe + kLinesPerPicture * kPlaneSlots + rows, phRe);
+      std::copy(phIm + kLinesPerPicture * kPlaneSlots, phIm + kLinesPerPicture * kPlaneSlots + rows, phIm);
+    }
+    // The last lines in batches of kFftBatch side by side, any lines before
+    // them one at a time.
+    const int batches = (kHistoryLines - firstLine) / kFftBatch;
+    const int batchStart = kHistoryLines - batches * kFftBatch;
+    for (int l = firstLine; l < batchStart; ++l) {
+      const int start = kRxSamplesPerLine * l + offsets[p];
+      float one[2][kFftSize];
+      std::copy(mr + start, mr + start + kFftSize, one[0]);
+      std::copy(mi + start, mi + start + kFftSize, one[1]);
+      fft256(one[0], one[1]);
+      for (int k : kMeasuredCarriers) {
+        phRe[kPlaneSlots * l + carrierSlot(k)] = one[0][rev[k]];
+        phIm[kPlaneSlots * l + carrierSlot(k)] = one[1][rev[k]];
+      }
+    }
+    for (int first = batchStart; first < kHistoryLines; first += kFftBatch) {
       for (int b0 = 0; b0 < kFftBatch; b0 += 8) {
         const float* rowsRe[8];
         const float* rowsIm[8];
@@ -161,12 +195,16 @@ void Demodulator::measure(const SampleHistory& history, const ReceiverSettings& 
         const int rowBase = kPlaneSlots * (first + b);
         for (int k : kMeasuredCarriers) {
           const int at = rev[k] * kFftBatch + b;
-          phasorReal_[p][rowBase + carrierSlot(k)] = re[at];
-          phasorImag_[p][rowBase + carrierSlot(k)] = im[at];
+          phRe[rowBase + carrierSlot(k)] = re[at];
+          phIm[rowBase + carrierSlot(k)] = im[at];
         }
       }
     }
   }
+  lastUnshifted_ = unshifted;
+  lastOffsets_ = offsets;
+  std::copy(history.begin() + kCaptureSamples, history.begin() + kHistorySamples,
+            lastNewerHalf_.begin());
 }
 
 void Demodulator::discriminate(const ReceiverSettings& settings, std::span<std::uint8_t> record) {

@@ -72,6 +72,10 @@ class Demodulator {
   float mixerOffset_ = 0.0f;
   bool mixerReady_ = false;
   float tuneOffset_ = 0.0f;
+  // What the last measure saw, to take over the phasors of the older half.
+  bool lastUnshifted_ = false;
+  std::array<int, kSubLines> lastOffsets_{};
+  std::vector<std::int16_t> lastNewerHalf_ = std::vector<std::int16_t>(kCaptureSamples, 0);
 };
 
 }  // namespace kal

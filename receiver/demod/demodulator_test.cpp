@@ -214,6 +214,42 @@ TEST(Demodulator, DiscriminatorMatchesTheFormulaValueByValue) {
   EXPECT_EQ(k, kRecordBytesPerBuffer);
 }
 
+// A demodulator that follows the schedule takes the phasors of the older half
+// over from the last buffer when nothing shifts the signal; the results must be
+// those of measuring everything afresh.
+TEST(Demodulator, FollowingBuffersGiveTheValuesOfAFreshMeasure) {
+  CaptureSchedule schedule;
+  Demodulator following;
+  std::vector<std::int16_t> block(kCaptureSamples);
+  struct Step {
+    float tune;
+    bool halfPixel;
+  };
+  const Step steps[] = {{0, true}, {0, true}, {0, true}, {0, false}, {0, false},
+                        {1.5f, false}, {0, false}, {0, false}, {0, true}, {0, true}};
+  int seed = 1;
+  for (const Step& step : steps) {
+    for (int n = 0; n < kCaptureSamples; ++n) {
+      seed = seed * 1103515245 + 12345;
+      block[n] = static_cast<std::int16_t>(3000 * std::sin(n * 0.37) + (seed >> 20) % 500);
+    }
+    schedule.push(std::span<const std::int16_t, kCaptureSamples>(block.data(), block.size()));
+    ReceiverSettings s;
+    s.coarseTune = step.tune;
+    s.subLineOffset2 = step.halfPixel ? kSubLineOffset2 : 0;
+    s.subLineOffset3 = step.halfPixel ? kSubLineOffset3 : 0;
+    following.measure(schedule.history(), s);
+    auto fresh = std::make_unique<Demodulator>();
+    fresh->measure(schedule.history(), s);
+    for (int p = 0; p < kSubLines; ++p)
+      for (int l = 0; l < kHistoryLines; ++l)
+        for (int slot = kFirstSlot; slot <= kLastSlot; ++slot) {
+          ASSERT_EQ(following.phasorReal(p, l, slot), fresh->phasorReal(p, l, slot)) << p << " " << l;
+          ASSERT_EQ(following.phasorImag(p, l, slot), fresh->phasorImag(p, l, slot)) << p << " " << l;
+        }
+  }
+}
+
 TEST(CaptureSchedule, HistoryShiftAndWhichBuffer) {
   CaptureSchedule c;
   std::vector<std::int16_t> a(kCaptureSamples, 11), b(kCaptureSamples, -22), d(kCaptureSamples, 33);

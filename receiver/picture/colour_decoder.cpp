@@ -20,8 +20,14 @@ inline int shiftHalfEven(int num, int shift) {
   return (num + (1 << (shift - 1)) - 1 + ((num >> shift) & 1)) >> shift;
 }
 
+// Computed rows are done kBlock at a time: their bytes are gathered in a small
+// row-major stage and then stored (or blended) into the display rows whole.
+constexpr int kBlock = 16;
+static_assert(kComputedRows % kBlock == 0);
+
 using Doubles4 = double __attribute__((vector_size(32)));
 using Ints4 = std::int32_t __attribute__((vector_size(16)));
+using Bits4 = std::uint64_t __attribute__((vector_size(32)));
 
 // Round half to even, then limit to 0..255; not-a-number gives 0. With integer
 // limits, limiting first and rounding after gives the same result; the
@@ -36,27 +42,78 @@ using Ints4 = std::int32_t __attribute__((vector_size(16)));
   return __builtin_convertvector(x, Ints4);
 }
 
-// Colour values of one display group: 128 consecutive plane elements, four at
-// a time with the same operations as one at a time.
-__attribute__((target_clones("avx2", "default")))
-void colourGroup(const double* __restrict y, const double* __restrict dr,
+// Colour values of kBlock consecutive plane elements, four at a time with the
+// same operations as one at a time.
+[[gnu::always_inline]] inline void colourGroup(const double* __restrict y, const double* __restrict dr,
                  const double* __restrict db, double c, double l, double sat, double halfSat,
                  std::int32_t* __restrict red, std::int32_t* __restrict green,
                  std::int32_t* __restrict blue) {
   const Doubles4 vc = {c, c, c, c}, vl = {l, l, l, l}, vs = {sat, sat, sat, sat};
   const Doubles4 vh = {halfSat, halfSat, halfSat, halfSat};
   const Doubles4 v200 = {200.0, 200.0, 200.0, 200.0};
-  for (int m = 0; m < kComputedRows; m += 4) {
+  const Doubles4 zero4 = {0.0, 0.0, 0.0, 0.0};
+  // Where all three planes hold zeros (either sign) every result is the
+  // brightness alone; such blocks are common (slots without carriers).
+  const Ints4 plain = toBytes(vc * (zero4 + zero4 * vs / v200) + vl);
+  for (int m = 0; m < kBlock; m += 4) {
     Doubles4 yy, rr, bb;
     std::memcpy(&yy, y + m, sizeof yy);
     std::memcpy(&rr, dr + m, sizeof rr);
     std::memcpy(&bb, db + m, sizeof bb);
+    Bits4 bits, bitsR, bitsB;
+    std::memcpy(&bits, &yy, sizeof bits);
+    std::memcpy(&bitsR, &rr, sizeof bits);
+    std::memcpy(&bitsB, &bb, sizeof bits);
+    bits = (bits | bitsR | bitsB) << 1;  // drops the sign bits
+    if ((bits[0] | bits[1] | bits[2] | bits[3]) == 0) {
+      std::memcpy(red + m, &plain, sizeof plain);
+      std::memcpy(green + m, &plain, sizeof plain);
+      std::memcpy(blue + m, &plain, sizeof plain);
+      continue;
+    }
     const Ints4 r = toBytes(vc * (yy + rr * vs / v200) + vl);
     const Ints4 g = toBytes(vc * (yy - (rr + bb) * vh / v200) + vl);
     const Ints4 b = toBytes(vc * (yy + bb * vs / v200) + vl);
     std::memcpy(red + m, &r, sizeof r);
     std::memcpy(green + m, &g, sizeof g);
     std::memcpy(blue + m, &b, sizeof b);
+  }
+}
+
+// The bytes of computed rows 1 + 3m, m = m0 .. m0 + kBlock - 1, into the stage:
+// display group k, sub-line s, at column 287 - 3k - s, from plane element
+// 128k + m + 1 (slots 1..127 of line k, then slot 0 of line k + 1).
+__attribute__((target_clones("avx2", "default")))
+void colourStage(const std::array<SubLinePlanes, kSubLines>& planes, int m0, double c, double l,
+                 double sat, double halfSat, std::uint8_t (*stage)[kDisplayRowBytes]) {
+  alignas(32) std::int32_t red[kBlock], green[kBlock], blue[kBlock];
+  for (int s = 0; s < kSubLines; ++s) {
+    const SubLinePlanes& pl = planes[s];
+    for (int k = 0; k < kHistoryLines; ++k) {
+      const int e = kPlaneSlots * k + m0 + 1;
+      colourGroup(pl.discriminator.data() + e, pl.red.data() + e, pl.blue.data() + e, c, l, sat,
+                  halfSat, red, green, blue);
+      const int at = 3 * (kDisplayWidth - 1 - 3 * k - s);
+      for (int i = 0; i < kBlock; ++i) {
+        stage[i][at] = static_cast<std::uint8_t>(blue[i]);
+        stage[i][at + 1] = static_cast<std::uint8_t>(green[i]);
+        stage[i][at + 2] = static_cast<std::uint8_t>(red[i]);
+      }
+    }
+  }
+}
+
+// Blends a staged row into a display row with the noise filter.
+void blendRow(std::uint8_t* row, const std::uint8_t* stage, int keep, int divisor) {
+  if (divisor > 1 && (divisor & (divisor - 1)) == 0) {
+    const int shift = __builtin_ctz(static_cast<unsigned>(divisor));
+    for (int i = 0; i < kDisplayRowBytes; ++i) {
+      row[i] = static_cast<std::uint8_t>(shiftHalfEven(keep * row[i] + stage[i], shift));
+    }
+    return;
+  }
+  for (int i = 0; i < kDisplayRowBytes; ++i) {
+    row[i] = static_cast<std::uint8_t>(divideHalfEven(keep * row[i] + stage[i], divisor));
   }
 }
 
@@ -80,45 +137,15 @@ void decodeColour(const std::array<SubLinePlanes, kSubLines>& planes, const Rece
   const double l = settings.brightness;
   const double sat = settings.saturation;
   const double halfSat = sat * 0.5;
-  const bool blend = settings.noiseFilter;
-  const int keep = settings.noiseStrength.keep;
-  const int divisor = settings.noiseStrength.divisor;
-  const bool powerOfTwo = divisor > 1 && (divisor & (divisor - 1)) == 0;
-  const int shift = powerOfTwo ? __builtin_ctz(static_cast<unsigned>(divisor)) : 0;
-  alignas(32) std::int32_t red[kComputedRows], green[kComputedRows], blue[kComputedRows];
-  for (int s = 0; s < kSubLines; ++s) {
-    const SubLinePlanes& pl = planes[s];
-    for (int k = 0; k < kHistoryLines; ++k) {
-      // Group k: slots 1..127 of line k, then slot 0 of line k + 1.
-      const int e = kPlaneSlots * k + 1;
-      colourGroup(pl.discriminator.data() + e, pl.red.data() + e, pl.blue.data() + e, c, l, sat,
-                  halfSat, red, green, blue);
-      const int column = kDisplayWidth - 1 - 3 * k - s;
-      std::uint8_t* px = display.row(1) + 3 * column;
-      if (!blend) {
-        for (int m = 0; m < kComputedRows; ++m, px += 3 * kDisplayRowBytes) {
-          px[0] = static_cast<std::uint8_t>(blue[m]);
-          px[1] = static_cast<std::uint8_t>(green[m]);
-          px[2] = static_cast<std::uint8_t>(red[m]);
-        }
-      } else if (powerOfTwo) {
-        for (int m = 0; m < kComputedRows; ++m, px += 3 * kDisplayRowBytes) {
-          const int b = shiftHalfEven(keep * px[0] + blue[m], shift);
-          const int g = shiftHalfEven(keep * px[1] + green[m], shift);
-          const int r = shiftHalfEven(keep * px[2] + red[m], shift);
-          px[0] = static_cast<std::uint8_t>(b);
-          px[1] = static_cast<std::uint8_t>(g);
-          px[2] = static_cast<std::uint8_t>(r);
-        }
+  alignas(32) std::uint8_t stage[kBlock][kDisplayRowBytes];
+  for (int m0 = 0; m0 < kComputedRows; m0 += kBlock) {
+    colourStage(planes, m0, c, l, sat, halfSat, stage);
+    for (int i = 0; i < kBlock; ++i) {
+      std::uint8_t* row = display.row(1 + 3 * (m0 + i));
+      if (settings.noiseFilter) {
+        blendRow(row, stage[i], settings.noiseStrength.keep, settings.noiseStrength.divisor);
       } else {
-        for (int m = 0; m < kComputedRows; ++m, px += 3 * kDisplayRowBytes) {
-          const int b = divideHalfEven(keep * px[0] + blue[m], divisor);
-          const int g = divideHalfEven(keep * px[1] + green[m], divisor);
-          const int r = divideHalfEven(keep * px[2] + red[m], divisor);
-          px[0] = static_cast<std::uint8_t>(b);
-          px[1] = static_cast<std::uint8_t>(g);
-          px[2] = static_cast<std::uint8_t>(r);
-        }
+        std::memcpy(row, stage[i], kDisplayRowBytes);
       }
     }
   }
