@@ -39,8 +39,9 @@ std::vector<std::int16_t> Period(const std::vector<std::int16_t>& all, int index
 }
 
 TEST(KalcastOutput, StillPictureWithCrawlGivesSilenceThenTheGrabbedPictures) {
-  const char* bin = std::getenv("KAL_BIN");
-  ASSERT_NE(bin, nullptr);
+  ASSERT_NE(std::getenv("KAL_BIN"), nullptr);
+  const std::string binDir = fs::absolute(std::getenv("KAL_BIN")).string();  // the run changes folder
+  const char* bin = binDir.c_str();
   const fs::path dir = fs::temp_directory_path() / ("kal_kalcast_out_" + std::to_string(::getpid()));
   fs::create_directories(dir / "grabs");
   QImage still(160, 128, QImage::Format_RGB888);
