@@ -82,14 +82,14 @@ bool AudioCapture::start(const QAudioDevice& requested) {
     stop();
     return false;
   }
-  connect(io_, &QIODevice::readyRead, this, &AudioCapture::readAvailable);
+  connect(io_.data(), &QIODevice::readyRead, this, &AudioCapture::readAvailable);
   return true;
 }
 
 void AudioCapture::stop() {
+  if (io_) disconnect(io_.data(), nullptr, this, nullptr);
   if (source_) {
     disconnect(source_, nullptr, this, nullptr);
-    if (io_) disconnect(io_, nullptr, this, nullptr);
     source_->stop();
     delete source_;
   }

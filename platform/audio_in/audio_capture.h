@@ -4,7 +4,9 @@
 #pragma once
 
 #include <QAudioDevice>
+#include <QIODevice>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <cstdint>
@@ -17,7 +19,6 @@
 #include "platform/audio_in/sample_convert.h"
 
 class QAudioSource;
-class QIODevice;
 
 namespace kal {
 
@@ -61,7 +62,9 @@ class AudioCapture : public QObject {
   int sampleRate_;
   QAudioDevice device_;
   QAudioSource* source_ = nullptr;
-  QIODevice* io_ = nullptr;
+  // The source owns the device it records into and may replace or delete it
+  // when the sound server goes away.
+  QPointer<QIODevice> io_;
   DeviceSampleFormat format_ = DeviceSampleFormat::Int16;
   int channels_ = 1;
   std::unique_ptr<Resampler> resampler_;
