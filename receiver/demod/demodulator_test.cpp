@@ -227,11 +227,11 @@ TEST(Demodulator, FollowingBuffersGiveTheValuesOfAFreshMeasure) {
   };
   const Step steps[] = {{0, true}, {0, true}, {0, true}, {0, false}, {0, false},
                         {1.5f, false}, {0, false}, {0, false}, {0, true}, {0, true}};
-  int seed = 1;
+  std::uint32_t seed = 1;
   for (const Step& step : steps) {
     for (int n = 0; n < kCaptureSamples; ++n) {
-      seed = seed * 1103515245 + 12345;
-      block[n] = static_cast<std::int16_t>(3000 * std::sin(n * 0.37) + (seed >> 20) % 500);
+      seed = seed * 1103515245u + 12345u;
+      block[n] = static_cast<std::int16_t>(3000 * std::sin(n * 0.37) + static_cast<int>(seed >> 20) % 500);
     }
     schedule.push(std::span<const std::int16_t, kCaptureSamples>(block.data(), block.size()));
     ReceiverSettings s;
