@@ -13,18 +13,10 @@ namespace kal {
 
 namespace {
 
-// Fixed-point unit of the fast recurrence: 2^-56 rad. Every phase the
-// recurrence meets is a float of at least 2^-21 (or 0), hence a multiple of
-// 2^-44, and every step F * 2pi / 19200 with F >= 192 is a double of at
-// least 2^-4, hence a multiple of 2^-56; both are exact integers here, and
-// a phase below 8 rad stays below 2^59.
-constexpr int kFixBits = 56;
-const std::int64_t kTwoPiFix = static_cast<std::int64_t>(std::ldexp(double(kTwoPiFloat), kFixBits));
-
-double StepOf(float frequency) { return double(frequency) * double(kTwoPiFloat) / 19200.0; }
+using phase_fix::StepOf;
 
 bool IsExactInFix(double v) {
-  const double scaled = std::ldexp(v, kFixBits);
+  const double scaled = v * 0x1p56;
   return scaled >= 0 && scaled < 0x1p62 && scaled == std::floor(scaled);
 }
 
@@ -93,24 +85,25 @@ float AdvancePhaseDirect(float phi, float frequency, int count, double* phases) 
   return phi;
 }
 
+namespace phase_fix {
+
+bool ToFix(float phi, double step, std::int64_t& phiFix, std::int64_t& stepFix) {
+  if (!(step >= 0x1p-4 && step < 1.0) || !IsExactInFix(phi) || !IsExactInFix(step)) return false;
+  phiFix = static_cast<std::int64_t>(double(phi) * 0x1p56);
+  stepFix = static_cast<std::int64_t>(step * 0x1p56);
+  return true;
+}
+
+}  // namespace phase_fix
+
 float AdvancePhase(float phi, float frequency, int count, double* phases) {
   if (count <= 0) return phi;
   const double step = StepOf(frequency);
-  if (!(step >= 0x1p-4 && step < 1.0) || !IsExactInFix(phi) || !IsExactInFix(step)) {
-    return AdvancePhaseDirect(phi, frequency, count, phases);
-  }
-  // Fixed-point steps: add, then round to the 24 significant bits of a float
-  // (nearest, halves up) and wrap. Ties and the rare double-rounding case of
-  // double-then-float rounding are not modelled; the check below finds them
-  // and the run is redone directly.
-  const std::int64_t stepFix = static_cast<std::int64_t>(std::ldexp(step, kFixBits));
-  std::int64_t p = static_cast<std::int64_t>(std::ldexp(double(phi), kFixBits));
+  std::int64_t p = 0, stepFix = 0;
+  if (!phase_fix::ToFix(phi, step, p, stepFix)) return AdvancePhaseDirect(phi, frequency, count, phases);
   for (int n = 0; n < count; ++n) {
-    const std::int64_t x = p + stepFix;
-    const int grid = 40 - __builtin_clzll(static_cast<std::uint64_t>(x));  // log2 of float spacing
-    const std::int64_t rounded = (x + (std::int64_t{1} << (grid - 1))) & -(std::int64_t{1} << grid);
-    p = rounded > kTwoPiFix ? rounded - kTwoPiFix : rounded;
-    phases[n] = static_cast<double>(p) * 0x1p-56;  // exact: p has at most 24 significant bits
+    p = phase_fix::Step(p, stepFix);
+    phases[n] = phase_fix::ToRadians(p);
   }
   if (!Verify(phi, step, count, phases)) return AdvancePhaseDirect(phi, frequency, count, phases);
   return static_cast<float>(phases[count - 1]);

@@ -5,7 +5,43 @@
 // single-precision phase always fits) and then checked step by step.
 #pragma once
 
+#include <cstdint>
+
+#include "formats/picture_signal.h"
+
 namespace kal {
+
+// The fixed-point form. Unit 2^-56 rad: every phase the recurrence meets is a
+// float of at least 2^-21 (or 0), hence a multiple of 2^-44, and every step
+// F * 2pi / 19200 with F >= 192 is a double of at least 2^-4, hence a
+// multiple of 2^-56; both are exact integers here, and a phase below 8 rad
+// stays below 2^59.
+namespace phase_fix {
+
+inline constexpr int kBits = 56;
+inline constexpr std::int64_t kTwoPi = static_cast<std::int64_t>(double(kTwoPiFloat) * 0x1p56);
+
+inline double StepOf(float frequency) { return double(frequency) * double(kTwoPiFloat) / 19200.0; }
+
+// Converts `phi` and `step` to fixed point; false if either does not fit
+// exactly (then the direct recurrence must be used).
+bool ToFix(float phi, double step, std::int64_t& phiFix, std::int64_t& stepFix);
+
+// One step: add, round to the 24 significant bits of a float (nearest, halves
+// up), wrap. Ties and the rare case where rounding first to double and then
+// to float differs from rounding once are not modelled: callers check the
+// result against the direct recurrence.
+inline std::int64_t Step(std::int64_t p, std::int64_t stepFix) {
+  const std::int64_t x = p + stepFix;
+  const int lead = __builtin_clzll(static_cast<std::uint64_t>(x));
+  const std::uint64_t half = std::uint64_t{1} << (39 - lead);  // half the float spacing at x
+  const std::int64_t rounded = static_cast<std::int64_t>((x + half) & ~(2 * half - 1));
+  return rounded > kTwoPi ? rounded - kTwoPi : rounded;
+}
+
+inline double ToRadians(std::int64_t p) { return static_cast<double>(p) * 0x1p-56; }  // exact
+
+}  // namespace phase_fix
 
 // Advances `phi` by `count` steps of carrier frequency `frequency` (Hz over
 // 1.25, i.e. F = 30k + v) and stores the phase after every step in

@@ -5,8 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "transmitter/signal/carrier_phase.h"
-#include "transmitter/signal/sine_accumulate.h"
+#include "transmitter/signal/carrier_run.h"
 
 namespace kal {
 
@@ -91,13 +90,12 @@ namespace {
 std::vector<double> CarrierSums(std::span<const std::uint8_t, kCaptureBitmapBytes> bitmap) {
   const FrequencyTable frequencies = CarrierFrequencies(bitmap);
   std::vector<double> sums(kTxSamplePairsPerPicture, 0.0);
-  std::vector<double> phases(kPairsPerLine);
+  std::vector<double> scratch(kPairsPerLine + 1);
   float phi = 0.0f;  // chained through all 49 carriers
   for (const auto& carrier : frequencies) {
     for (int t = 0; t < kLineCount; ++t) {
-      const int count = PairsInLine(t);
-      phi = AdvancePhase(phi, carrier[t], count, phases.data());
-      AccumulateSine(phases.data(), sums.data() + FirstPairOfLine(t), count, kCarrierAmplitude);
+      phi = SynthesiseRun(phi, carrier[t], PairsInLine(t), sums.data() + FirstPairOfLine(t),
+                          kCarrierAmplitude, scratch.data());
     }
   }
   return sums;

@@ -10,7 +10,10 @@
 #include <random>
 #include <vector>
 
+#include "transmitter/signal/carrier_phase.h"
+#include "transmitter/signal/carrier_run.h"
 #include "transmitter/signal/reference_modulator.h"
+#include "transmitter/signal/sine_accumulate.h"
 
 namespace kal {
 namespace {
@@ -124,6 +127,32 @@ TEST(Modulator, AgreesWithTheDirectComputationWithinOneUnit) {
     std::printf("%-6s: %d samples differ from the std::sin computation\n", c.name, differing);
   }
   RecordProperty("max_difference", worst);
+}
+
+TEST(Modulator, PhaseRunsFollowTheRecurrenceExactly) {
+  // The fast run against the plain recurrence and std::sin, over several
+  // lines. F = 640 and 1920 make the sum fall exactly half way between two
+  // floats (a tie the fixed-point step rounds the other way), so the run
+  // must notice and redo those steps; 322 pairs is not a whole number of blocks.
+  std::mt19937 gen(9);
+  std::uniform_real_distribution<float> anyF(295.0f, 2800.0f);
+  const float frequencies[] = {640.0f, 1920.0f, 295.25f, 2797.97f, anyF(gen), anyF(gen), anyF(gen)};
+  for (const float F : frequencies) {
+    for (const float start : {0.0f, 3.1f, 6.2831f}) {
+      for (const int count : {640, 322}) {
+        SCOPED_TRACE(testing::Message() << "F " << F << " start " << start << " count " << count);
+        std::vector<double> fastSums(count, 7.0), slowSums(count, 7.0), scratch(count + 1), phases(count);
+        float fast = start, slow = start;
+        for (int line = 0; line < 5; ++line) {
+          fast = SynthesiseRun(fast, F, count, fastSums.data(), 1200.0, scratch.data());
+          slow = AdvancePhaseDirect(slow, F, count, phases.data());
+          AccumulateSineLibm(phases.data(), slowSums.data(), count, 1200.0);
+          ASSERT_EQ(fast, slow) << "line " << line;
+        }
+        for (int n = 0; n < count; ++n) ASSERT_NEAR(fastSums[n], slowSums[n], 1.0) << n;
+      }
+    }
+  }
 }
 
 TEST(Modulator, TwoCallsGiveTheSameSignal) {

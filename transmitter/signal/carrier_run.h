@@ -1,0 +1,14 @@
+// One carrier over one line: the phase recurrence and the sine, added to the
+// running sums of the picture period.
+#pragma once
+
+namespace kal {
+
+// Advances `phi` over `count` sample pairs at carrier frequency `frequency`
+// (F = 30k + v) and sets sums[n] = nearest integer (ties to even) to
+// sums[n] + amplitude * sin(phase after step n). Returns the last phase.
+// `scratch` holds at least count + 1 doubles.
+float SynthesiseRun(float phi, float frequency, int count, double* sums, double amplitude,
+                    double* scratch);
+
+}  // namespace kal

@@ -1,0 +1,66 @@
+// Four double-precision sines at once with AVX2 and FMA, accurate to about
+// an ulp, for phases in [0, 8). Only for functions compiled for AVX2 and FMA.
+#pragma once
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+
+namespace kal::sine4 {
+
+// sin on [-pi/4, pi/4] and cos on the same range: the classic minimax kernels
+// (error below one ulp), after reduction by multiples of pi/2 with a two-part
+// pi/2 and fused multiply-adds (the phases are small, so this is exact enough).
+inline constexpr double kTwoOverPi = 0.63661977236758134308;
+inline constexpr double kPiOver2Hi = 1.57079632679489655800e+00;  // pi/2 rounded to double
+inline constexpr double kPiOver2Lo = 6.12323399573676603587e-17;  // pi/2 - kPiOver2Hi
+inline constexpr double S1 = -1.66666666666666324348e-01;
+inline constexpr double S2 = 8.33333333332248946124e-03;
+inline constexpr double S3 = -1.98412698298579493134e-04;
+inline constexpr double S4 = 2.75573137070700676789e-06;
+inline constexpr double S5 = -2.50507602534068634195e-08;
+inline constexpr double S6 = 1.58969099521155010221e-10;
+inline constexpr double C1 = 4.16666666666666019037e-02;
+inline constexpr double C2 = -1.38888888888741095749e-03;
+inline constexpr double C3 = 2.48015872894767294178e-05;
+inline constexpr double C4 = -2.75573143513906633035e-07;
+inline constexpr double C5 = 2.08757232129817482790e-09;
+inline constexpr double C6 = -1.13596475577881948265e-11;
+
+__attribute__((target("avx2,fma"))) inline __m256d Sin4(__m256d x) {
+  const __m256d j = _mm256_round_pd(_mm256_mul_pd(x, _mm256_set1_pd(kTwoOverPi)),
+                                    _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+  __m256d r = _mm256_fnmadd_pd(j, _mm256_set1_pd(kPiOver2Hi), x);
+  r = _mm256_fnmadd_pd(j, _mm256_set1_pd(kPiOver2Lo), r);
+  const __m256d z = _mm256_mul_pd(r, r);
+
+  // sin r = r + r^3 (S1 + z (S2 + ... + z S6))
+  __m256d ps = _mm256_fmadd_pd(z, _mm256_set1_pd(S6), _mm256_set1_pd(S5));
+  ps = _mm256_fmadd_pd(z, ps, _mm256_set1_pd(S4));
+  ps = _mm256_fmadd_pd(z, ps, _mm256_set1_pd(S3));
+  ps = _mm256_fmadd_pd(z, ps, _mm256_set1_pd(S2));
+  ps = _mm256_fmadd_pd(z, ps, _mm256_set1_pd(S1));
+  const __m256d sinR = _mm256_fmadd_pd(_mm256_mul_pd(z, r), ps, r);
+
+  // cos r = w + ((1 - w) - z/2) + z^2 (C1 + ... + z^5 C6), w = 1 - z/2
+  __m256d pc = _mm256_fmadd_pd(z, _mm256_set1_pd(C6), _mm256_set1_pd(C5));
+  pc = _mm256_fmadd_pd(z, pc, _mm256_set1_pd(C4));
+  pc = _mm256_fmadd_pd(z, pc, _mm256_set1_pd(C3));
+  pc = _mm256_fmadd_pd(z, pc, _mm256_set1_pd(C2));
+  pc = _mm256_fmadd_pd(z, pc, _mm256_set1_pd(C1));
+  const __m256d one = _mm256_set1_pd(1.0);
+  const __m256d hz = _mm256_mul_pd(z, _mm256_set1_pd(0.5));
+  const __m256d w = _mm256_sub_pd(one, hz);
+  const __m256d tail = _mm256_fmadd_pd(_mm256_mul_pd(z, z), pc, _mm256_sub_pd(_mm256_sub_pd(one, w), hz));
+  const __m256d cosR = _mm256_add_pd(w, tail);
+
+  // Quadrant j mod 4: sin, cos, -sin, -cos.
+  const __m256i q = _mm256_castpd_si256(_mm256_add_pd(j, _mm256_set1_pd(0x1p52)));
+  const __m256i odd = _mm256_slli_epi64(q, 63);
+  const __m256i sign = _mm256_slli_epi64(_mm256_srli_epi64(q, 1), 63);
+  const __m256d pick = _mm256_blendv_pd(sinR, cosR, _mm256_castsi256_pd(odd));
+  return _mm256_xor_pd(pick, _mm256_castsi256_pd(sign));
+}
+
+}  // namespace kal::sine4
+
+#endif
