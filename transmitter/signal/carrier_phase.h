@@ -31,12 +31,20 @@ bool ToFix(float phi, double step, std::int64_t& phiFix, std::int64_t& stepFix);
 // up), wrap. Ties and the rare case where rounding first to double and then
 // to float differs from rounding once are not modelled: callers check the
 // result against the direct recurrence.
+//
+// The sum never reaches 8 rad, so it wraps exactly when it rounds above 2pi,
+// that is when it is at least 2pi plus half the float spacing of [4, 8).
+// 2pi is a multiple of that spacing, so it can be taken off before rounding,
+// which keeps the wrap test off the chain of dependent operations.
+inline constexpr std::int64_t kWrapFrom = kTwoPi + (std::int64_t{1} << 34);
+
 inline std::int64_t Step(std::int64_t p, std::int64_t stepFix) {
   const std::int64_t x = p + stepFix;
   const int lead = __builtin_clzll(static_cast<std::uint64_t>(x));
-  const std::uint64_t half = std::uint64_t{1} << (39 - lead);  // half the float spacing at x
-  const std::int64_t rounded = static_cast<std::int64_t>((x + half) & ~(2 * half - 1));
-  return rounded > kTwoPi ? rounded - kTwoPi : rounded;
+  const std::uint64_t half = (std::uint64_t{1} << 39) >> lead;  // half the float spacing at x
+  const std::uint64_t mask = ~((std::uint64_t{1} << 40) >> lead) + 1;  // -(spacing)
+  const std::int64_t y = x - (x >= kWrapFrom ? kTwoPi : 0);
+  return static_cast<std::int64_t>((static_cast<std::uint64_t>(y) + half) & mask);
 }
 
 inline double ToRadians(std::int64_t p) { return static_cast<double>(p) * 0x1p-56; }  // exact
