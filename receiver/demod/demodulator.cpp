@@ -201,6 +201,7 @@ void Demodulator::measure(const SampleHistory& history, const ReceiverSettings& 
       }
     }
   }
+  tookOver_ = reuse;
   lastUnshifted_ = unshifted;
   lastOffsets_ = offsets;
   std::copy(history.begin() + kCaptureSamples, history.begin() + kHistorySamples,

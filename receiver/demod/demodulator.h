@@ -56,6 +56,11 @@ class Demodulator {
   // Phasor of slot `slot` in line `line` of sub-line p (0..2), for tests.
   float phasorReal(int subLine, int line, int slot) const;
   float phasorImag(int subLine, int line, int slot) const;
+  // Whether the last measure took the phasors of lines 0..46 over from the
+  // measure before (untuned, same sub-line offsets, history shifted by one
+  // buffer): their discriminator values then repeat those of lines 48..94 of
+  // the buffer before, given the same colour balance.
+  bool tookOverOlderHalf() const { return tookOver_; }
   // The mixed signal after the last measure (entries 0..24576 are written).
   std::span<const float> mixedReal() const { return mixedReal_; }
   std::span<const float> mixedImag() const { return mixedImag_; }
@@ -74,6 +79,7 @@ class Demodulator {
   float tuneOffset_ = 0.0f;
   // What the last measure saw, to take over the phasors of the older half.
   bool lastUnshifted_ = false;
+  bool tookOver_ = false;
   std::array<int, kSubLines> lastOffsets_{};
   std::vector<std::int16_t> lastNewerHalf_ = std::vector<std::int16_t>(kCaptureSamples, 0);
 };

@@ -85,11 +85,13 @@ using Bits4 = std::uint64_t __attribute__((vector_size(32)));
 // 128k + m + 1 (slots 1..127 of line k, then slot 0 of line k + 1).
 __attribute__((target_clones("avx2", "default")))
 void colourStage(const std::array<SubLinePlanes, kSubLines>& planes, int m0, double c, double l,
-                 double sat, double halfSat, std::uint8_t (*stage)[kDisplayRowBytes]) {
+                 double sat, double halfSat, bool carryGroups,
+                 std::uint8_t (*stage)[kDisplayRowBytes]) {
   alignas(32) std::int32_t red[kBlock], green[kBlock], blue[kBlock];
   for (int s = 0; s < kSubLines; ++s) {
     const SubLinePlanes& pl = planes[s];
     for (int k = 0; k < kHistoryLines; ++k) {
+      if (carryGroups && k == kCarriedFirstGroup) k = kCarriedLastGroup + 1;
       const int e = kPlaneSlots * k + m0 + 1;
       colourGroup(pl.discriminator.data() + e, pl.red.data() + e, pl.blue.data() + e, c, l, sat,
                   halfSat, red, green, blue);
@@ -132,18 +134,35 @@ std::uint8_t noiseBlend(std::uint8_t old, std::uint8_t v, NoiseStrength strength
 }
 
 void decodeColour(const std::array<SubLinePlanes, kSubLines>& planes, const ReceiverSettings& settings,
-                  DisplayBuffer& display) {
+                  DisplayBuffer& display, bool carryGroups) {
+  carryGroups = carryGroups && !settings.noiseFilter;
   const double c = settings.contrast;
   const double l = settings.brightness;
   const double sat = settings.saturation;
   const double halfSat = sat * 0.5;
+  // Group k covers pixels 285 - 3k .. 287 - 3k. Carried: groups 1..46 from
+  // where groups 49..94 were, moved before anything overwrites them; the stage
+  // then holds the other groups only: pixels 0 .. 146 and 285 .. 287.
+  constexpr int kCarriedFrom = 3 * (kDisplayWidth - 3 - 3 * (kCarriedLastGroup + 48));
+  constexpr int kCarriedTo = 3 * (kDisplayWidth - 3 - 3 * kCarriedLastGroup);
+  constexpr int kCarriedBytes = 3 * 3 * (kCarriedLastGroup - kCarriedFirstGroup + 1);
+  constexpr int kRightStart = 3 * (kDisplayWidth - 3);
+  if (carryGroups) {
+    for (int m = 0; m < kComputedRows; ++m) {
+      std::uint8_t* row = display.row(1 + 3 * m);
+      std::memmove(row + kCarriedTo, row + kCarriedFrom, kCarriedBytes);
+    }
+  }
   alignas(32) std::uint8_t stage[kBlock][kDisplayRowBytes];
   for (int m0 = 0; m0 < kComputedRows; m0 += kBlock) {
-    colourStage(planes, m0, c, l, sat, halfSat, stage);
+    colourStage(planes, m0, c, l, sat, halfSat, carryGroups, stage);
     for (int i = 0; i < kBlock; ++i) {
       std::uint8_t* row = display.row(1 + 3 * (m0 + i));
       if (settings.noiseFilter) {
         blendRow(row, stage[i], settings.noiseStrength.keep, settings.noiseStrength.divisor);
+      } else if (carryGroups) {
+        std::memcpy(row, stage[i], kCarriedTo);
+        std::memcpy(row + kRightStart, stage[i] + kRightStart, kDisplayRowBytes - kRightStart);
       } else {
         std::memcpy(row, stage[i], kDisplayRowBytes);
       }
@@ -196,8 +215,8 @@ void verticalStep(DisplayBuffer& display, bool interpolate) {
 }
 
 void renderPicture(const std::array<SubLinePlanes, kSubLines>& planes, const ReceiverSettings& settings,
-                   DisplayBuffer& display) {
-  decodeColour(planes, settings, display);
+                   DisplayBuffer& display, bool carryGroups) {
+  decodeColour(planes, settings, display, carryGroups);
   if (settings.horizontalFilter) horizontalFilter(display);
   verticalStep(display, settings.verticalInterpolation);
 }

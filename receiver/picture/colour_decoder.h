@@ -18,9 +18,19 @@ std::uint8_t colourByte(double value);
 // The noise filter blend (keep * old + v) / divisor, rounded half to even.
 std::uint8_t noiseBlend(std::uint8_t old, std::uint8_t v, NoiseStrength strength);
 
-// The three colour passes (sub-lines 1, 2, 3) with the noise filter.
+// Display groups 1..46 (lines 1..46) of a buffer show what groups 49..94 of the
+// buffer before showed, 48 groups (144 pixels) further left, when their plane
+// elements repeat (see Demodulator::tookOverOlderHalf) and the colour settings
+// are the same.
+inline constexpr int kCarriedFirstGroup = 1;
+inline constexpr int kCarriedLastGroup = 46;
+
+// The three colour passes (sub-lines 1, 2, 3) with the noise filter. With
+// `carryGroups` the computed rows of groups 1..46 are moved over from where the
+// last colour passes put them (which must then be untouched since: no noise
+// filter then or now, no horizontal filter then) instead of being computed again.
 void decodeColour(const std::array<SubLinePlanes, kSubLines>& planes, const ReceiverSettings& settings,
-                  DisplayBuffer& display);
+                  DisplayBuffer& display, bool carryGroups = false);
 
 // Smooths every computed row in place from pixel 286 down to 1.
 void horizontalFilter(DisplayBuffer& display);
@@ -32,6 +42,6 @@ void verticalStep(DisplayBuffer& display, bool interpolate);
 // Everything after the demodulator: colour passes, then the filters the
 // settings switch on, then the vertical step.
 void renderPicture(const std::array<SubLinePlanes, kSubLines>& planes, const ReceiverSettings& settings,
-                   DisplayBuffer& display);
+                   DisplayBuffer& display, bool carryGroups = false);
 
 }  // namespace kal

@@ -41,6 +41,10 @@ class ReceiverChain {
   Demodulator demodulator_;
   DisplayBuffer display_;
   Recorder recorder_;
+  // Whether the computed rows still hold the last colour passes' own bytes (no
+  // noise filter, no horizontal filter), and the settings they were made with.
+  bool lastRaw_ = false;
+  ReceiverSettings lastSettings_;
 };
 
 }  // namespace kal
