@@ -96,6 +96,16 @@ std::vector<int> changingSlots(const std::vector<SentLuma>& sent, double thresho
   return slots;
 }
 
+double sentCorrelation(const SentLuma& a, const SentLuma& b, const std::vector<int>& except) {
+  Correlator c;
+  for (int slot = kLumaFirstSlot; slot <= kLumaLastSlot; ++slot) {
+    if (std::find(except.begin(), except.end(), slot) != except.end()) continue;
+    for (int t = 1; t < kLinesPerPicture; ++t)
+      c.add(a.value[t][slot - kLumaFirstSlot], b.value[t][slot - kLumaFirstSlot]);
+  }
+  return c.value();
+}
+
 double measuredLuma(const unsigned char* frame, int line, int slot, int subLine, int colourBalance) {
   const unsigned char byte = frame[frameOffset(line, slot, subLine)];
   if (byte == 0) return std::numeric_limits<double>::quiet_NaN();

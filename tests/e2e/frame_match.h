@@ -32,6 +32,9 @@ SentLuma sentLuma(const std::vector<std::uint8_t>& rgb);
 // while the crawl runs).
 std::vector<int> changingSlots(const std::vector<SentLuma>& sent, double threshold = 0.05);
 
+// Correlation of two sent pictures' values on all luma slots but `except`.
+double sentCorrelation(const SentLuma& a, const SentLuma& b, const std::vector<int>& except);
+
 // The measured luma value of one frame byte with the colour balance term taken
 // off; not a number for the byte 0 (silence).
 double measuredLuma(const unsigned char* frame, int line, int slot, int subLine, int colourBalance);

@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -69,6 +71,14 @@ std::string readText(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+SentLuma lumaOf(const QImage& picture) {
+  const QImage image = picture.convertToFormat(QImage::Format_RGB888);
+  std::vector<std::uint8_t> rgb(kSourceWidth * kSourceHeight * 3);
+  for (int y = 0; y < kSourceHeight; ++y)
+    std::copy_n(image.constScanLine(y), kSourceWidth * 3, rgb.begin() + y * kSourceWidth * 3);
+  return sentLuma(rgb);
+}
+
 std::vector<SentLuma> loadGrabs(const fs::path& folder) {
   std::vector<fs::path> files;
   for (const auto& entry : fs::directory_iterator(folder))
@@ -76,12 +86,9 @@ std::vector<SentLuma> loadGrabs(const fs::path& folder) {
   std::sort(files.begin(), files.end());
   std::vector<SentLuma> sent;
   for (const fs::path& file : files) {
-    const QImage image = QImage(QString::fromStdString(file.string())).convertToFormat(QImage::Format_RGB888);
+    const QImage image(QString::fromStdString(file.string()));
     if (image.width() != kSourceWidth || image.height() != kSourceHeight) break;
-    std::vector<std::uint8_t> rgb(kSourceWidth * kSourceHeight * 3);
-    for (int y = 0; y < kSourceHeight; ++y)
-      std::copy_n(image.constScanLine(y), kSourceWidth * 3, rgb.begin() + y * kSourceWidth * 3);
-    sent.push_back(sentLuma(rgb));
+    sent.push_back(lumaOf(image));
   }
   return sent;
 }
@@ -150,6 +157,14 @@ TEST_F(SoundServerLoopTest, PictureAndCrawlArriveThroughTheSoundServer) {
   const std::vector<int> captionSlots = changingSlots(sent);
   ASSERT_FALSE(captionSlots.empty()) << "the caption does not move from picture to picture";
   ASSERT_LT(captionSlots.size(), std::size_t(kLumaSlots / 2)) << "more than the caption rows change";
+  // Outside the caption the grabs are the card as kalcast shows it: stretched
+  // over the picture area, of which the middle is sent.
+  const QImage shown = QImage(QString::fromStdString(card))
+                           .scaled(kPictureAreaWidth, kPictureAreaHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                           .copy(kGrabLeft, 0, kSourceWidth, kSourceHeight);
+  const double cardCorrelation = sentCorrelation(lumaOf(shown), sent.front(), captionSlots);
+  std::printf("grabs against the stretched card: correlation %.3f\n", cardCorrelation);
+  EXPECT_GT(cardCorrelation, 0.8) << "kalcast did not send the card";
 
   const MovieReadResult read = readMovieFile(movie);
   ASSERT_TRUE(read.ok) << read.error;
