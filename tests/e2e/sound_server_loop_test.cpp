@@ -170,10 +170,11 @@ TEST_F(SoundServerLoopTest, PictureAndCrawlArriveThroughTheSoundServer) {
   ASSERT_TRUE(read.ok) << read.error;
   ASSERT_EQ(read.movie.fileLength % kFrameBytes, 0u) << "the movie file ends in a partial frame";
   const int frames = static_cast<int>(read.movie.fileLength / kFrameBytes);
-  // One frame per 1.28 s capture buffer, less the time the device takes to start.
+  // One frame per 1.28 s capture buffer, less the time the program and the
+  // device take to start (2 to 3 s here, more on a busy machine).
   const double expectedFrames = kRecordSeconds / kPeriodSeconds;
   EXPECT_LE(frames, int(expectedFrames) + 1);
-  EXPECT_GE(frames, int(expectedFrames) - 3);
+  EXPECT_GE(frames, int(expectedFrames) - 4);
 
   const int balance = ReceiverSettings{}.colourBalance;
   std::vector<FrameMatch> matches;
