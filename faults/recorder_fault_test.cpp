@@ -1,0 +1,127 @@
+// The recorder on a disk that fills up part way through a block: the file is
+// cut back to its last whole frame, the failure is said, nothing is counted
+// as written that is not in the file, and once there is room again Resume and
+// Close write every waiting frame, in order. The full disk is a file size
+// limit (RLIMIT_FSIZE), which fails a write part way like a full disk does.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "formats/movie_frame.h"
+#include "receiver/picture/recorder.h"
+
+namespace kal {
+namespace {
+
+namespace fs = std::filesystem;
+
+class RecorderFaultTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("kal_recorder_fault_" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved_), 0);
+    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);  // a refused write returns EFBIG instead
+  }
+  void TearDown() override {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, oldHandler_);
+    fs::remove_all(dir_);
+  }
+  void limitFileSize(rlim_t bytes) {
+    rlimit limit = saved_;
+    limit.rlim_cur = std::min<rlim_t>(bytes, saved_.rlim_max);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+  }
+  void liftLimit() { ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved_), 0); }
+
+  // One processed buffer whose older frame is tagged with the frame number.
+  bool buffer(Recorder& r) {
+    const auto target = r.recordTarget();
+    if (!target.empty()) {
+      std::fill(target.begin(), target.begin() + kFrameBytes, static_cast<std::uint8_t>(frame_));
+      std::fill(target.begin() + kFrameBytes, target.end(), std::uint8_t{0xEE});
+      ++frame_;
+    }
+    return r.countFrame();
+  }
+
+  static std::vector<std::uint8_t> read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+
+  // The file holds frames 0..count-1 in order, each whole.
+  static void expectFrames(const fs::path& path, int count) {
+    const std::vector<std::uint8_t> bytes = read(path);
+    ASSERT_EQ(bytes.size(), static_cast<std::size_t>(count) * kFrameBytes);
+    for (int f = 0; f < count; ++f) {
+      ASSERT_EQ(bytes[static_cast<std::size_t>(f) * kFrameBytes], f % 256) << "frame " << f;
+      ASSERT_EQ(bytes[static_cast<std::size_t>(f + 1) * kFrameBytes - 1], f % 256) << "frame " << f;
+    }
+  }
+
+  fs::path dir_;
+  rlimit saved_{};
+  void (*oldHandler_)(int) = SIG_DFL;
+  int frame_ = 0;
+};
+
+TEST_F(RecorderFaultTest, DiskFullPartWayThroughABlockLosesNothing) {
+  const fs::path movie = dir_ / "full.49";
+  Recorder r;
+  ASSERT_TRUE(r.open(movie.string()));
+  ASSERT_TRUE(r.toggleSaving());
+  // Room for one block and a half: the second block's write breaks off.
+  limitFileSize(static_cast<rlim_t>(kBlockBytes + kBlockBytes / 2));
+  for (int i = 0; i < 99; ++i) ASSERT_TRUE(buffer(r)) << i;
+  EXPECT_FALSE(buffer(r));  // the 100th frame completes the second block
+  EXPECT_FALSE(r.error().empty());
+  EXPECT_FALSE(r.saving());
+  EXPECT_STREQ(r.startCaption(), "Resume");
+  expectFrames(movie, kFramesPerBlock);  // cut back to the whole first block
+  // While paused nothing is taken or counted.
+  const std::string label = r.label();
+  EXPECT_TRUE(buffer(r));
+  EXPECT_EQ(r.label(), label);
+
+  // Still full: Resume fails again and keeps the frames.
+  EXPECT_FALSE(r.toggleSaving());
+  expectFrames(movie, kFramesPerBlock);
+
+  // Room again: Resume writes the waiting block, then saving goes on.
+  liftLimit();
+  ASSERT_TRUE(r.toggleSaving());
+  expectFrames(movie, 2 * kFramesPerBlock);
+  for (int i = 0; i < 7; ++i) ASSERT_TRUE(buffer(r));
+  EXPECT_EQ(r.label(), "107 frames saved    754992 bytes saved");
+  ASSERT_TRUE(r.close());
+  expectFrames(movie, 2 * kFramesPerBlock + 7);
+}
+
+TEST_F(RecorderFaultTest, DiskFullAtCloseIsSaidAndTheFileEndsAtAWholeFrame) {
+  const fs::path movie = dir_ / "close.49";
+  Recorder r;
+  ASSERT_TRUE(r.open(movie.string()));
+  ASSERT_TRUE(r.toggleSaving());
+  for (int i = 0; i < 20; ++i) ASSERT_TRUE(buffer(r));
+  limitFileSize(static_cast<rlim_t>(kFrameBytes * 5 + 100));
+  EXPECT_FALSE(r.close());
+  EXPECT_FALSE(r.error().empty());
+  EXPECT_FALSE(r.fileOpen());
+  liftLimit();
+  const auto size = fs::file_size(movie);
+  EXPECT_EQ(size % kFrameBytes, 0u) << size;
+  EXPECT_LE(size, 5u * kFrameBytes);
+}
+
+}  // namespace
+}  // namespace kal
