@@ -22,8 +22,10 @@ class Recorder {
   Recorder& operator=(const Recorder&) = delete;
 
   // Open with a chosen path, from any state: saving stops, a file open before is
-  // finished, then `path` is created or emptied. State: file ready, counters 0.
-  // On failure returns false (error() says why) and no file is open.
+  // finished (its waiting frames written), then `path` is created or emptied.
+  // State: file ready, counters 0. Returns false when `path` cannot be opened
+  // (then no file is open) or the file before could not be finished (the new
+  // one is open all the same); error() says why, fileOpen() tells which.
   bool open(const std::string& path);
   // Open whose file dialog was cancelled: saving stops, file-open flag off,
   // saved-frames base 0; a file opened before can still be closed.
