@@ -15,6 +15,7 @@ namespace kal {
 namespace {
 
 constexpr sf_count_t kChunkFrames = 8192;
+constexpr sf_count_t kChunkSamples = sf_count_t{1} << 18;  // bound for files of many channels
 
 // Explains why `path` cannot even be opened for reading, or returns "".
 std::string openProblem(const std::string& path) {
@@ -29,6 +30,7 @@ std::string openProblem(const std::string& path) {
 }
 
 std::int16_t floatToSample(float v) {
+  if (std::isnan(v)) return 0;  // a damaged float file
   const double scaled = std::nearbyint(static_cast<double>(v) * 32768.0);
   return static_cast<std::int16_t>(std::clamp(scaled, -32768.0, 32767.0));
 }
@@ -61,8 +63,15 @@ SoundFileReader::SoundFileReader(const std::string& path, int outputRate)
     throw SoundFileError("holds no samples");
   }
   shortPath_ = (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16;
+  chunkFrames_ = std::max<sf_count_t>(1, std::min(kChunkFrames, kChunkSamples / channels_));
   if (fileRate_ != outputRate_) {
-    resampler_ = std::make_unique<Resampler>(fileRate_, outputRate_);
+    try {
+      resampler_ = std::make_unique<Resampler>(fileRate_, outputRate_);
+    } catch (const std::exception&) {
+      sf_close(file_);
+      file_ = nullptr;
+      throw SoundFileError("cannot convert from " + std::to_string(fileRate_) + " samples/s");
+    }
   }
 }
 
@@ -85,12 +94,12 @@ bool SoundFileReader::refill() {
     mono_.clear();
     sf_count_t frames = 0;
     if (shortPath_) {
-      shortChunk_.resize(static_cast<std::size_t>(kChunkFrames * channels_));
-      frames = sf_readf_short(file_, shortChunk_.data(), kChunkFrames);
+      shortChunk_.resize(static_cast<std::size_t>(chunkFrames_ * channels_));
+      frames = sf_readf_short(file_, shortChunk_.data(), chunkFrames_);
       for (sf_count_t f = 0; f < frames; ++f) mono_.push_back(shortChunk_[f * channels_]);
     } else {
-      floatChunk_.resize(static_cast<std::size_t>(kChunkFrames * channels_));
-      frames = sf_readf_float(file_, floatChunk_.data(), kChunkFrames);
+      floatChunk_.resize(static_cast<std::size_t>(chunkFrames_ * channels_));
+      frames = sf_readf_float(file_, floatChunk_.data(), chunkFrames_);
       for (sf_count_t f = 0; f < frames; ++f) {
         mono_.push_back(floatToSample(floatChunk_[f * channels_]));
       }
