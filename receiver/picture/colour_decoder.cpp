@@ -106,6 +106,7 @@ void colourStage(const std::array<SubLinePlanes, kSubLines>& planes, int m0, dou
 }
 
 // Blends a staged row into a display row with the noise filter.
+__attribute__((target_clones("avx2", "default")))
 void blendRow(std::uint8_t* row, const std::uint8_t* stage, int keep, int divisor) {
   if (divisor > 1 && (divisor & (divisor - 1)) == 0) {
     const int shift = __builtin_ctz(static_cast<unsigned>(divisor));
