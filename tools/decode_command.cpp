@@ -266,9 +266,8 @@ int decode(int argc, char** argv) {
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   const double signal = static_cast<double>(buffers) * kCaptureSamples / kRxSampleRate;
   const long long pictures = (pngPath ? 1 : 0) + (folder ? static_cast<long long>(folder->count()) : 0);
-  std::printf("kalvox decode: %lld buffers (%.2f s of signal), %lld pictures%s%s, %.3f s, %.0fx real time\n",
-              buffers, signal, pictures, movie ? ", movie frames " : "",
-              movie ? std::to_string(buffers).c_str() : "", seconds,
+  std::printf("kalvox decode: %lld buffers (%.2f s of signal), pictures %lld, movie frames %lld, %.3f s, %.0fx real time\n",
+              buffers, signal, pictures, movie ? buffers : 0LL, seconds,
               seconds > 0 ? signal / seconds : 0.0);
   return 0;
 }
