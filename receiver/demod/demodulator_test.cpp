@@ -203,6 +203,8 @@ TEST(Demodulator, DiscriminatorMatchesTheFormulaValueByValue) {
         const double got = r.disc(p, l, slot);
         ASSERT_TRUE(got == v || (std::isnan(got) && std::isnan(v))) << l << " " << slot << " " << p;
         ASSERT_EQ(r.record[k], recordByte(v)) << l << " " << slot << " " << p;
+        // The two frames of the movie file: lines 1..48 and 49..96.
+        ASSERT_EQ(k, (l - 1) / kFrameLines * kFrameBytes + frameOffset((l - 1) % kFrameLines + 1, slot, p + 1));
         const SubLinePlanes& pl = r.demod.planes()[p];
         if (slot >= kRedFirstSlot && slot <= kRedLastSlot + 4) {
           const double red = pl.red[kPlaneSlots * l + 10 + 4 * (slot - kRedFirstSlot)];
