@@ -39,24 +39,26 @@ void mix(const std::int16_t* __restrict h, const double* __restrict sine,
 }
 
 // Discriminator values of one line: the phase advance of each slot from the
-// line before, normalised by the newer power, plus the colour-balance tilt.
+// line before, normalised by the newer power, plus the colour-balance tilt;
+// with `bytes`, also their record bytes (recordByte without the library call:
+// limiting first is the same with integer limits, and adding and subtracting
+// 1.5 * 2^52 rounds half to even; not-a-number fails both comparisons).
 __attribute__((target_clones("avx2", "default")))
 void discriminateLine(const float* __restrict re1, const float* __restrict im1,
                       const float* __restrict re0, const float* __restrict im0,
-                      const double* __restrict tilt, double* __restrict out) {
+                      const double* __restrict tilt, double* __restrict out,
+                      std::int32_t* __restrict bytes) {
   for (int i = 0; i < kFrameSlots; ++i) {
     const double a = re1[i], b = im1[i], c = re0[i], d = im0[i];
     out[i] = (d * a - c * b) / (a * a + b * b) + tilt[i];
   }
-}
-
-// recordByte without the library call: limits first (integer limits make that
-// the same), then rounds half to even by adding and subtracting 1.5 * 2^52.
-inline std::uint8_t quantise(double value) {
-  double x = 128.0 * value + 128.0;
-  x = x > 0.0 ? x : 0.0;  // also not-a-number
-  x = x < 255.0 ? x : 255.0;
-  return static_cast<std::uint8_t>((x + 0x1.8p52) - 0x1.8p52);
+  if (!bytes) return;
+  for (int i = 0; i < kFrameSlots; ++i) {
+    double x = 128.0 * out[i] + 128.0;
+    x = x > 0.0 ? x : 0.0;
+    x = x < 255.0 ? x : 255.0;
+    bytes[i] = static_cast<std::int32_t>((x + 0x1.8p52) - 0x1.8p52);
+  }
 }
 
 // Copies the windows of eight lines into eight lanes of the interleaved batch:
@@ -210,6 +212,7 @@ void Demodulator::measure(const SampleHistory& history, const ReceiverSettings& 
 
 void Demodulator::discriminate(const ReceiverSettings& settings, std::span<std::uint8_t> record) {
   const bool saving = !record.empty();
+  std::int32_t bytes[kFrameSlots];
   double tilt[kFrameSlots];
   for (int s = kFirstSlot; s <= kLastSlot; ++s) {
     tilt[s - kFirstSlot] = static_cast<double>(settings.colourBalance * s) / 5000.0;
@@ -223,10 +226,11 @@ void Demodulator::discriminate(const ReceiverSettings& settings, std::span<std::
     for (int l = 1; l <= kHistoryLines; ++l) {
       const int now = kPlaneSlots * l + kFirstSlot;
       const int before = now - kPlaneSlots;
-      discriminateLine(re + now, im + now, re + before, im + before, tilt, disc + now);
+      discriminateLine(re + now, im + now, re + before, im + before, tilt, disc + now,
+                       saving ? bytes : nullptr);
       if (saving) {
         std::uint8_t* out = record.data() + (l - 1) * kLineBytes + p;
-        for (int i = 0; i < kFrameSlots; ++i) out[i * kSubLines] = quantise(disc[now + i]);
+        for (int i = 0; i < kFrameSlots; ++i) out[i * kSubLines] = static_cast<std::uint8_t>(bytes[i]);
       }
     }
   }
