@@ -9,6 +9,7 @@
 #include "platform/audio_in/audio_capture.h"
 #include "receiver/app/control_ids.h"
 #include "receiver/app/main_dialog.h"
+#include "receiver/app/stop_signals.h"
 
 namespace {
 
@@ -65,6 +66,17 @@ int main(int argc, char** argv) {
 
   kal::MainDialog dialog;
   QObject::connect(&dialog, &QDialog::finished, &app, &QCoreApplication::quit);
+  // A stop from outside ends the program as closing its window does: the
+  // frames still waiting are written to the movie file first.
+  kal::StopSignals stopSignals;
+  QObject::connect(&stopSignals, &kal::StopSignals::stopRequested, &dialog, [&dialog, &app] {
+    if (dialog.isVisible()) {
+      dialog.close();
+    } else {
+      dialog.closeRecording();
+      app.quit();
+    }
+  });
 
   if (parser.isSet(record)) {
     if (!dialog.openRecording(parser.value(record))) return 1;
