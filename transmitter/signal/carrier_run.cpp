@@ -20,69 +20,70 @@ float SynthesiseRunPortable(float phi, float frequency, int count, double* sums,
 
 #if defined(__x86_64__)
 
-// Checks the four steps of block q against the direct recurrence
-// (single(phi + step), less 2pi above 2pi; exact in double here), then adds
-// their sines to the sums. False if a step disagrees. ph[n] is the phase
-// before step n, ph[n + 1] the phase after it.
+// Checks four steps against the direct recurrence (single(phi + step), less
+// 2pi above 2pi; exact in double here), given the phases before and after
+// each, then adds their sines to sums[0..3]. False if a step disagrees.
 __attribute__((target("avx2,fma"), always_inline)) inline bool FinishBlock(
-    const double* ph, double* sums, int q, __m256d vstep, __m256d vtwoPi, __m256d amp) {
+    __m256d before, __m256d after, double* sums, __m256d vstep, __m256d vtwoPi, __m256d amp) {
   constexpr int kRound = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
-  const __m256d before = _mm256_loadu_pd(ph + 4 * q);
-  const __m256d after = _mm256_loadu_pd(ph + 4 * q + 1);
   const __m256d sum = _mm256_cvtps_pd(_mm256_cvtpd_ps(_mm256_add_pd(before, vstep)));
   const __m256d over = _mm256_cmp_pd(sum, vtwoPi, _CMP_GT_OQ);
   const __m256d direct = _mm256_blendv_pd(sum, _mm256_sub_pd(sum, vtwoPi), over);
   if (_mm256_movemask_pd(_mm256_cmp_pd(direct, after, _CMP_NEQ_UQ)) != 0) return false;
-  const __m256d total =
-      _mm256_add_pd(_mm256_loadu_pd(sums + 4 * q), _mm256_mul_pd(amp, sine4::Sin4(after)));
-  _mm256_storeu_pd(sums + 4 * q, _mm256_round_pd(total, kRound));
+  const __m256d total = _mm256_add_pd(_mm256_loadu_pd(sums), _mm256_mul_pd(amp, sine4::Sin4(after)));
+  _mm256_storeu_pd(sums, _mm256_round_pd(total, kRound));
   return true;
 }
 
 // The phase recurrence is a chain of dependent integer steps; the checks, the
 // sines and the sums are independent work on the steps already made. Running
-// both in one loop, a block of four behind, lets the processor do the second
-// while it waits on the first.
+// both in one loop, a block of four behind and kept in registers, lets the
+// processor do the second while it waits on the first.
 __attribute__((target("avx2,fma,bmi,bmi2,lzcnt"))) float SynthesiseRunAvx2(
-    float phi, float frequency, int count, double* sums, double amplitude, double* ph) {
+    float phi, float frequency, int count, double* sums, double amplitude, double* scratch) {
   const double step = phase_fix::StepOf(frequency);
   std::int64_t p = 0, stepFix = 0;
   if (count % 4 != 0 || !phase_fix::ToFix(phi, step, p, stepFix)) {
-    return SynthesiseRunPortable(phi, frequency, count, sums, amplitude, ph);
+    return SynthesiseRunPortable(phi, frequency, count, sums, amplitude, scratch);
   }
-  // ph[0] is the phase before the run, ph[n + 1] the phase after step n.
-  ph[0] = phi;
   const __m256d vstep = _mm256_set1_pd(step);
   const __m256d vtwoPi = _mm256_set1_pd(double(kTwoPiFloat));
   const __m256d amp = _mm256_set1_pd(amplitude);
 
   const int blocks = count / 4;
+  double last = phi;  // phase before the block being made
+  __m256d before = _mm256_setzero_pd(), after = _mm256_setzero_pd();  // the block made last
   int failed = -1;
   for (int b = 0; b < blocks; ++b) {
-    double* out = ph + 4 * b + 1;
     p = phase_fix::Step(p, stepFix);
-    out[0] = phase_fix::ToRadians(p);
+    const double d0 = phase_fix::ToRadians(p);
     p = phase_fix::Step(p, stepFix);
-    out[1] = phase_fix::ToRadians(p);
+    const double d1 = phase_fix::ToRadians(p);
     p = phase_fix::Step(p, stepFix);
-    out[2] = phase_fix::ToRadians(p);
+    const double d2 = phase_fix::ToRadians(p);
     p = phase_fix::Step(p, stepFix);
-    out[3] = phase_fix::ToRadians(p);
-    if (b > 0 && !FinishBlock(ph, sums, b - 1, vstep, vtwoPi, amp)) {
+    const double d3 = phase_fix::ToRadians(p);
+    if (b > 0 && !FinishBlock(before, after, sums + 4 * (b - 1), vstep, vtwoPi, amp)) {
       failed = b - 1;
       break;
     }
+    before = _mm256_set_pd(d2, d1, d0, last);
+    after = _mm256_set_pd(d3, d2, d1, d0);
+    last = d3;
   }
-  if (failed < 0 && !FinishBlock(ph, sums, blocks - 1, vstep, vtwoPi, amp)) failed = blocks - 1;
+  if (failed < 0 && !FinishBlock(before, after, sums + 4 * (blocks - 1), vstep, vtwoPi, amp)) {
+    failed = blocks - 1;
+  }
   if (failed >= 0) {
     // A tie or a double rounding the fixed-point step does not model: redo
     // the rest of the run directly from the last phase known to be right.
     const int done = 4 * failed;
-    const float end = AdvancePhaseDirect(static_cast<float>(ph[done]), frequency, count - done, ph + done + 1);
-    AccumulateSine(ph + done + 1, sums + done, count - done, amplitude);
+    const float from = static_cast<float>(_mm256_cvtsd_f64(before));
+    const float end = AdvancePhaseDirect(from, frequency, count - done, scratch);
+    AccumulateSine(scratch, sums + done, count - done, amplitude);
     return end;
   }
-  return static_cast<float>(ph[count]);
+  return static_cast<float>(last);
 }
 
 bool HaveAvx2Set() {
