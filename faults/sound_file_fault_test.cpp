@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -70,6 +71,62 @@ TEST_F(SoundFileFaultTest, CutFileGivesWhatItHolds) {
   ASSERT_LE(samples.size(), 2000u);
   for (std::size_t i = 0; i < samples.size(); ++i) {
     ASSERT_EQ(samples[i], static_cast<std::int16_t>(std::lround(ramp[i] * 32768.0))) << i;
+  }
+}
+
+// A header that claims far more samples than the file holds (here a FLAC
+// stream header saying 2^36 - 1) must not make the reader set aside memory for
+// them: the samples that are there are read.
+TEST_F(SoundFileFaultTest, LengthClaimedByTheHeaderIsOnlyAHint) {
+  const std::string path = (dir_ / "claims.flac").string();
+  {
+    SF_INFO info{};
+    info.samplerate = kRxSampleRate;
+    info.channels = 1;
+    info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(f, nullptr);
+    const std::vector<short> samples(1024, 1000);
+    sf_write_short(f, samples.data(), static_cast<sf_count_t>(samples.size()));
+    sf_close(f);
+  }
+  {
+    // The stream header's 36-bit sample count: the low 4 bits of byte 21 and
+    // bytes 22..25 of the file.
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    char b = 0;
+    f.seekg(21);
+    f.get(b);
+    f.seekp(21);
+    f.put(static_cast<char>(b | 0x0F));
+    for (int i = 0; i < 4; ++i) f.put(static_cast<char>(0xFF));
+  }
+  SoundFileReader reader(path, kRxSampleRate);
+  EXPECT_GT(reader.fileFrames(), std::int64_t{1} << 35);  // the claim
+  const std::vector<std::int16_t> samples = reader.readAll();
+  EXPECT_LE(samples.size(), 1024u);
+}
+
+// Rates far below any sound (a damaged header) are refused with a reason
+// instead of being converted into thousands of times as many samples.
+TEST_F(SoundFileFaultTest, RateFarBelowAnySoundIsRefused) {
+  for (const int rate : {1, 2, 999}) {
+    const std::string path = (dir_ / ("rate" + std::to_string(rate) + ".wav")).string();
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(f, nullptr);
+    const std::vector<short> samples(2000, 1000);
+    sf_write_short(f, samples.data(), static_cast<sf_count_t>(samples.size()));
+    sf_close(f);
+    try {
+      SoundFileReader reader(path, kRxSampleRate);
+      ADD_FAILURE() << rate << " samples/s accepted";
+    } catch (const SoundFileError& e) {
+      EXPECT_NE(std::string(e.what()).find(std::to_string(rate)), std::string::npos) << e.what();
+    }
   }
 }
 

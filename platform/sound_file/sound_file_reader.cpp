@@ -16,6 +16,12 @@ namespace {
 
 constexpr sf_count_t kChunkFrames = 8192;
 constexpr sf_count_t kChunkSamples = sf_count_t{1} << 18;  // bound for files of many channels
+// Rates below this hold no sound (the picture signal needs several thousand);
+// a header that says so is damaged, and converting from it would multiply the
+// samples thousands of times.
+constexpr int kMinFileRate = 1000;
+// The length a header claims is only a hint for reserving memory.
+constexpr std::int64_t kMaxReservedSamples = std::int64_t{1} << 22;
 
 // Explains why `path` cannot even be opened for reading, or returns "".
 std::string openProblem(const std::string& path) {
@@ -61,6 +67,12 @@ SoundFileReader::SoundFileReader(const std::string& path, int outputRate)
     sf_close(file_);
     file_ = nullptr;
     throw SoundFileError("holds no samples");
+  }
+  if (fileRate_ < kMinFileRate) {
+    sf_close(file_);
+    file_ = nullptr;
+    throw SoundFileError(std::to_string(fileRate_) + " samples/s is too low for sound (at least " +
+                         std::to_string(kMinFileRate) + ")");
   }
   shortPath_ = (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16;
   chunkFrames_ = std::max<sf_count_t>(1, std::min(kChunkFrames, kChunkSamples / channels_));
@@ -131,7 +143,8 @@ std::size_t SoundFileReader::read(std::int16_t* out, std::size_t count) {
 
 std::vector<std::int16_t> SoundFileReader::readAll() {
   std::vector<std::int16_t> all;
-  if (expectedSamples() > 0) all.reserve(static_cast<std::size_t>(expectedSamples()));
+  const std::int64_t expected = std::min(expectedSamples(), kMaxReservedSamples);
+  if (expected > 0) all.reserve(static_cast<std::size_t>(expected));
   std::int16_t buffer[kChunkFrames];
   while (const std::size_t n = read(buffer, kChunkFrames)) all.insert(all.end(), buffer, buffer + n);
   return all;
