@@ -39,7 +39,12 @@ __attribute__((target("avx2,fma"), always_inline)) inline bool FinishBlock(
 // sines and the sums are independent work on the steps already made. Running
 // both in one loop, a block of four behind and kept in registers, lets the
 // processor do the second while it waits on the first.
-__attribute__((target("avx2,fma,bmi,bmi2,lzcnt"))) float SynthesiseRunAvx2(
+//
+// The body is compiled twice (see the two functions after it): for AVX2
+// alone, and with AVX-512 enabled, where the same 256-bit code gets 32 vector
+// registers instead of 16 and keeps the sine's constants in registers rather
+// than reloading them in every block.
+__attribute__((target("avx2,fma,bmi,bmi2,lzcnt"), always_inline)) inline float SynthesiseRunBlocks(
     float phi, float frequency, int count, double* sums, double amplitude, double* scratch) {
   const double step = phase_fix::StepOf(frequency);
   std::int64_t p = 0, stepFix = 0;
@@ -86,10 +91,26 @@ __attribute__((target("avx2,fma,bmi,bmi2,lzcnt"))) float SynthesiseRunAvx2(
   return static_cast<float>(last);
 }
 
+__attribute__((target("avx2,fma,bmi,bmi2,lzcnt"))) float SynthesiseRunAvx2(
+    float phi, float frequency, int count, double* sums, double amplitude, double* scratch) {
+  return SynthesiseRunBlocks(phi, frequency, count, sums, amplitude, scratch);
+}
+
+__attribute__((target("avx2,fma,bmi,bmi2,lzcnt,avx512f,avx512vl"))) float SynthesiseRunAvx512(
+    float phi, float frequency, int count, double* sums, double amplitude, double* scratch) {
+  return SynthesiseRunBlocks(phi, frequency, count, sums, amplitude, scratch);
+}
+
 bool HaveAvx2Set() {
   static const bool have = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") &&
                            __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
                            __builtin_cpu_supports("abm");
+  return have;
+}
+
+bool HaveAvx512Set() {
+  static const bool have =
+      HaveAvx2Set() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
   return have;
 }
 
@@ -101,6 +122,7 @@ float SynthesiseRun(float phi, float frequency, int count, double* sums, double 
                     double* scratch) {
   if (count <= 0) return phi;
 #if defined(__x86_64__)
+  if (HaveAvx512Set()) return SynthesiseRunAvx512(phi, frequency, count, sums, amplitude, scratch);
   if (HaveAvx2Set()) return SynthesiseRunAvx2(phi, frequency, count, sums, amplitude, scratch);
 #endif
   return SynthesiseRunPortable(phi, frequency, count, sums, amplitude, scratch);
