@@ -96,10 +96,75 @@ __attribute__((target("avx2,fma,bmi,bmi2,lzcnt"))) float SynthesiseRunAvx2(
   return SynthesiseRunBlocks(phi, frequency, count, sums, amplitude, scratch);
 }
 
+// GCC 12 warns about the deliberately undefined pass-through operand inside
+// its own AVX-512 intrinsics; the warning says nothing about this code.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+// FinishBlock for eight steps with AVX-512.
+__attribute__((target("avx512f"), always_inline)) inline bool FinishBlock8(
+    __m512d before, __m512d after, double* sums, __m512d vstep, __m512d vtwoPi, __m512d amp) {
+  constexpr int kRound = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
+  const __m512d sum = _mm512_cvtps_pd(_mm512_cvtpd_ps(_mm512_add_pd(before, vstep)));
+  const __mmask8 over = _mm512_cmp_pd_mask(sum, vtwoPi, _CMP_GT_OQ);
+  const __m512d direct = _mm512_mask_sub_pd(sum, over, sum, vtwoPi);
+  if (_mm512_cmp_pd_mask(direct, after, _CMP_NEQ_UQ) != 0) return false;
+  const __m512d total = _mm512_add_pd(_mm512_loadu_pd(sums), _mm512_mul_pd(amp, sine4::Sin8(after)));
+  _mm512_storeu_pd(sums, _mm512_roundscale_pd(total, kRound));
+  return true;
+}
+
+// The loop of SynthesiseRunBlocks with blocks of eight steps: half the vector
+// instructions per step.
 __attribute__((target("avx2,fma,bmi,bmi2,lzcnt,avx512f,avx512vl"))) float SynthesiseRunAvx512(
     float phi, float frequency, int count, double* sums, double amplitude, double* scratch) {
-  return SynthesiseRunBlocks(phi, frequency, count, sums, amplitude, scratch);
+  const double step = phase_fix::StepOf(frequency);
+  std::int64_t p = 0, stepFix = 0;
+  if (count % 8 != 0 || !phase_fix::ToFix(phi, step, p, stepFix)) {
+    return SynthesiseRunBlocks(phi, frequency, count, sums, amplitude, scratch);
+  }
+  const __m512d vstep = _mm512_set1_pd(step);
+  const __m512d vtwoPi = _mm512_set1_pd(double(kTwoPiFloat));
+  const __m512d amp = _mm512_set1_pd(amplitude);
+
+  const int blocks = count / 8;
+  // The block made last: the phases before and after each of its steps.
+  __m512d before = _mm512_setzero_pd(), after = _mm512_set1_pd(double(phi));
+  double last = phi;  // the last phase made
+  int failed = -1;
+  for (int b = 0; b < blocks; ++b) {
+    double d[8];
+    for (double& v : d) {
+      p = phase_fix::Step(p, stepFix);
+      v = phase_fix::ToRadians(p);
+    }
+    if (b > 0 && !FinishBlock8(before, after, sums + 8 * (b - 1), vstep, vtwoPi, amp)) {
+      failed = b - 1;
+      break;
+    }
+    const __m512d next = _mm512_set_pd(d[7], d[6], d[5], d[4], d[3], d[2], d[1], d[0]);
+    // before = the last phase of the previous block, then d[0..6].
+    before = _mm512_castsi512_pd(
+        _mm512_alignr_epi64(_mm512_castpd_si512(next), _mm512_castpd_si512(after), 7));
+    after = next;
+    last = d[7];
+  }
+  if (failed < 0 && !FinishBlock8(before, after, sums + 8 * (blocks - 1), vstep, vtwoPi, amp)) {
+    failed = blocks - 1;
+  }
+  if (failed >= 0) {
+    // As in SynthesiseRunBlocks: redo the rest directly from the last phase
+    // known to be right.
+    const int done = 8 * failed;
+    const float from = static_cast<float>(_mm256_cvtsd_f64(_mm512_castpd512_pd256(before)));
+    const float end = AdvancePhaseDirect(from, frequency, count - done, scratch);
+    AccumulateSine(scratch, sums + done, count - done, amplitude);
+    return end;
+  }
+  return static_cast<float>(last);
 }
+
+#pragma GCC diagnostic pop
 
 bool HaveAvx2Set() {
   static const bool have = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") &&

@@ -133,13 +133,14 @@ TEST(Modulator, PhaseRunsFollowTheRecurrenceExactly) {
   // The fast run against the plain recurrence and std::sin, over several
   // lines. F = 640 and 1920 make the sum fall exactly half way between two
   // floats (a tie the fixed-point step rounds the other way), so the run
-  // must notice and redo those steps; 322 pairs is not a whole number of blocks.
+  // must notice and redo those steps; 324 pairs is a whole number of blocks of
+  // four but not of eight, 322 of neither.
   std::mt19937 gen(9);
   std::uniform_real_distribution<float> anyF(295.0f, 2800.0f);
   const float frequencies[] = {640.0f, 1920.0f, 295.25f, 2797.97f, anyF(gen), anyF(gen), anyF(gen)};
   for (const float F : frequencies) {
     for (const float start : {0.0f, 3.1f, 6.2831f}) {
-      for (const int count : {640, 322}) {
+      for (const int count : {640, 324, 322}) {
         SCOPED_TRACE(testing::Message() << "F " << F << " start " << start << " count " << count);
         std::vector<double> fastSums(count, 7.0), slowSums(count, 7.0), scratch(count + 1), phases(count);
         float fast = start, slow = start;
