@@ -133,21 +133,28 @@ __attribute__((target("avx2,fma,bmi,bmi2,lzcnt,avx512f,avx512vl"))) float Synthe
   double last = phi;  // the last phase made
   int failed = -1;
   for (int b = 0; b < blocks; ++b) {
-    double d[8];
-    for (double& v : d) {
-      p = phase_fix::Step(p, stepFix);
-      v = phase_fix::ToRadians(p);
-    }
+    // Named values rather than an array: built into a vector in registers,
+    // not stored one by one and loaded back whole.
+    const std::int64_t p0 = phase_fix::Step(p, stepFix);
+    const std::int64_t p1 = phase_fix::Step(p0, stepFix);
+    const std::int64_t p2 = phase_fix::Step(p1, stepFix);
+    const std::int64_t p3 = phase_fix::Step(p2, stepFix);
+    const std::int64_t p4 = phase_fix::Step(p3, stepFix);
+    const std::int64_t p5 = phase_fix::Step(p4, stepFix);
+    const std::int64_t p6 = phase_fix::Step(p5, stepFix);
+    p = phase_fix::Step(p6, stepFix);
+    using phase_fix::ToRadians;
     if (b > 0 && !FinishBlock8(before, after, sums + 8 * (b - 1), vstep, vtwoPi, amp)) {
       failed = b - 1;
       break;
     }
-    const __m512d next = _mm512_set_pd(d[7], d[6], d[5], d[4], d[3], d[2], d[1], d[0]);
-    // before = the last phase of the previous block, then d[0..6].
+    const __m512d next = _mm512_set_pd(ToRadians(p), ToRadians(p6), ToRadians(p5), ToRadians(p4),
+                                       ToRadians(p3), ToRadians(p2), ToRadians(p1), ToRadians(p0));
+    // before = the last phase of the previous block, then those of next but its last.
     before = _mm512_castsi512_pd(
         _mm512_alignr_epi64(_mm512_castpd_si512(next), _mm512_castpd_si512(after), 7));
     after = next;
-    last = d[7];
+    last = ToRadians(p);
   }
   if (failed < 0 && !FinishBlock8(before, after, sums + 8 * (blocks - 1), vstep, vtwoPi, amp)) {
     failed = blocks - 1;
