@@ -12,6 +12,7 @@
 
 #include "formats/movie_frame.h"
 #include "formats/picture_signal.h"
+#include "platform/testing/private_pulse_server.h"
 #include "receiver/app/control_ids.h"
 #include "receiver/app/kalvue_test_support.h"
 #include "receiver/app/main_dialog.h"
@@ -20,12 +21,6 @@
 using namespace kal;
 
 namespace {
-
-// The socket path must stay short, so the server lives under /tmp.
-QTemporaryDir* serverDir = nullptr;
-bool serverUp = false;
-
-QString pulseScript() { return testing::kalSource() + QStringLiteral("/platform/testing/private_pulse.sh"); }
 
 // The window still works: a block is processed and counted by the recorder.
 void checkStillWorks(MainDialog& d) {
@@ -40,26 +35,7 @@ class ReceiverInputFaultTest : public QObject {
   Q_OBJECT
 
  public:
-  // The server starts before QApplication exists, so that Qt Multimedia's
-  // first connection goes to it.
-  static void startServer() {
-    serverDir = new QTemporaryDir(QStringLiteral("/tmp/kalpf-XXXXXX"));
-    if (QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty()) return;
-    QByteArray output;
-    if (testing::run(pulseScript(), {QStringLiteral("start"), serverDir->path()}, &output) != 0) {
-      qWarning("private PulseAudio server: %s", output.constData());
-      return;
-    }
-    serverUp = true;
-    qputenv("PULSE_SERVER", ("unix:" + serverDir->path() + "/native").toUtf8());
-    qputenv("PULSE_RUNTIME_PATH", (serverDir->path() + "/runtime").toUtf8());
-    qputenv("PULSE_COOKIE", (serverDir->path() + "/cookie").toUtf8());
-  }
-  static void stopServer() {
-    if (serverUp) testing::run(pulseScript(), {QStringLiteral("stop"), serverDir->path()});
-    serverUp = false;
-    delete serverDir;
-  }
+  explicit ReceiverInputFaultTest(testing::PrivatePulseServer& server) : server_(server) {}
 
  private slots:
   void sound_files_that_deliver_nothing_are_said_in_the_status();
@@ -67,6 +43,7 @@ class ReceiverInputFaultTest : public QObject {
   void a_device_that_goes_away_while_saving_leaves_the_receiver_working();
 
  private:
+  testing::PrivatePulseServer& server_;
   QTemporaryDir dir_;
 };
 
@@ -145,7 +122,7 @@ void ReceiverInputFaultTest::a_file_that_ends_part_way_through_a_buffer_is_recor
 }
 
 void ReceiverInputFaultTest::a_device_that_goes_away_while_saving_leaves_the_receiver_working() {
-  if (!serverUp) QSKIP("no private PulseAudio server (pulseaudio not installed or did not start)");
+  if (!server_.running()) QSKIP("no private PulseAudio server (pulseaudio not installed or did not start)");
   MainDialog d;
   d.show();
   const QString movie = dir_.filePath(QStringLiteral("live.49"));
@@ -158,8 +135,7 @@ void ReceiverInputFaultTest::a_device_that_goes_away_while_saving_leaves_the_rec
   checkStillWorks(d);
 
   // The sound server goes away under the open input.
-  testing::run(pulseScript(), {QStringLiteral("stop"), serverDir->path()});
-  serverUp = false;
+  server_.stop();
   QTest::qWait(1500);
   checkStillWorks(d);
   // Another start on the vanished server fails and says so; nothing hangs.
@@ -175,15 +151,10 @@ void ReceiverInputFaultTest::a_device_that_goes_away_while_saving_leaves_the_rec
 }
 
 int main(int argc, char** argv) {
-  ReceiverInputFaultTest::startServer();
-  int result = 0;
-  {
-    QApplication app(argc, argv);
-    ReceiverInputFaultTest test;
-    result = QTest::qExec(&test, argc, argv);
-  }
-  ReceiverInputFaultTest::stopServer();
-  return result;
+  testing::PrivatePulseServer server;
+  QApplication app(argc, argv);
+  ReceiverInputFaultTest test(server);
+  return QTest::qExec(&test, argc, argv);
 }
 
 #include "receiver_input_fault_test.moc"

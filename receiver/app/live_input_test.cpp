@@ -15,6 +15,7 @@
 #include "formats/movie_frame.h"
 #include "formats/picture_signal.h"
 #include "platform/audio_in/audio_capture.h"
+#include "platform/testing/private_pulse_server.h"
 #include "receiver/app/control_ids.h"
 #include "receiver/app/kalvue_test_support.h"
 #include "receiver/app/main_dialog.h"
@@ -22,42 +23,11 @@
 
 using namespace kal;
 
-namespace {
-
-// The socket path must stay short, so the server lives under /tmp.
-QTemporaryDir* serverDir = nullptr;
-bool serverUp = false;
-
-QString script() { return testing::kalSource() + QStringLiteral("/platform/testing/private_pulse.sh"); }
-
-}  // namespace
-
 class LiveInputTest : public QObject {
   Q_OBJECT
 
  public:
-  // The server starts before QApplication exists, so that Qt Multimedia's
-  // first connection goes to it.
-  static void startServer() {
-    serverDir = new QTemporaryDir(QStringLiteral("/tmp/kalpa-XXXXXX"));
-    if (QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty() ||
-        QStandardPaths::findExecutable(QStringLiteral("paplay")).isEmpty())
-      return;
-    QByteArray output;
-    const int code = testing::run(script(), {QStringLiteral("start"), serverDir->path()}, &output);
-    if (code != 0) {
-      qWarning("private PulseAudio server: %s", output.constData());
-      return;
-    }
-    serverUp = true;
-    qputenv("PULSE_SERVER", ("unix:" + serverDir->path() + "/native").toUtf8());
-    qputenv("PULSE_RUNTIME_PATH", (serverDir->path() + "/runtime").toUtf8());
-    qputenv("PULSE_COOKIE", (serverDir->path() + "/cookie").toUtf8());
-  }
-  static void stopServer() {
-    if (serverUp) testing::run(script(), {QStringLiteral("stop"), serverDir->path()});
-    delete serverDir;
-  }
+  explicit LiveInputTest(const testing::PrivatePulseServer& server) : server_(server) {}
 
  private slots:
   void initTestCase();
@@ -65,6 +35,7 @@ class LiveInputTest : public QObject {
   void missingDeviceIsSaidInTheStatus();
 
  private:
+  const testing::PrivatePulseServer& server_;
   QTemporaryDir dir_;
 };
 
@@ -72,7 +43,7 @@ void LiveInputTest::initTestCase() {
   if (QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty() ||
       QStandardPaths::findExecutable(QStringLiteral("paplay")).isEmpty())
     QSKIP("pulseaudio or paplay is not installed");
-  QVERIFY2(serverUp, "the private PulseAudio server did not start");
+  QVERIFY2(server_.running(), "the private PulseAudio server did not start");
   QVERIFY(dir_.isValid());
 }
 
@@ -154,15 +125,10 @@ void LiveInputTest::missingDeviceIsSaidInTheStatus() {
 }
 
 int main(int argc, char** argv) {
-  LiveInputTest::startServer();
-  int result = 0;
-  {
-    QApplication app(argc, argv);
-    LiveInputTest test;
-    result = QTest::qExec(&test, argc, argv);
-  }
-  LiveInputTest::stopServer();
-  return result;
+  const testing::PrivatePulseServer server({QStringLiteral("paplay")});
+  QApplication app(argc, argv);
+  LiveInputTest test(server);
+  return QTest::qExec(&test, argc, argv);
 }
 
 #include "live_input_test.moc"

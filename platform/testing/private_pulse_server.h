@@ -1,0 +1,64 @@
+// A private PulseAudio server for tests that use Qt Multimedia, run by
+// private_pulse.sh beside this file: a null sink at 48000 Hz and a recording
+// source remapped from its monitor, both the defaults. Construct it before the
+// QApplication, so that Qt Multimedia's first connection goes to it; it is
+// stopped by its process id when the object goes, whatever the test's outcome.
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QtGlobal>
+
+namespace kal::testing {
+
+class PrivatePulseServer {
+ public:
+  // Starts the server when pulseaudio and every program in `alsoNeeded` are
+  // installed; running() says whether it came up.
+  explicit PrivatePulseServer(const QStringList& alsoNeeded = {})
+      : dir_(QStringLiteral("/tmp/kalpa-XXXXXX")) {  // short: the socket lives here
+    for (const QString& tool : QStringList{QStringLiteral("pulseaudio")} + alsoNeeded)
+      if (QStandardPaths::findExecutable(tool).isEmpty()) return;
+    QByteArray output;
+    if (!dir_.isValid() || script(QStringLiteral("start"), &output) != 0) {
+      qWarning("private PulseAudio server: %s", output.constData());
+      return;
+    }
+    running_ = true;
+    qputenv("PULSE_SERVER", ("unix:" + dir_.path() + "/native").toUtf8());
+    qputenv("PULSE_RUNTIME_PATH", (dir_.path() + "/runtime").toUtf8());
+    qputenv("PULSE_COOKIE", (dir_.path() + "/cookie").toUtf8());
+  }
+  ~PrivatePulseServer() { stop(); }
+  PrivatePulseServer(const PrivatePulseServer&) = delete;
+  PrivatePulseServer& operator=(const PrivatePulseServer&) = delete;
+
+  bool running() const { return running_; }
+
+  // Stops the server now, for example to take the sound input away mid-test.
+  void stop() {
+    if (running_) script(QStringLiteral("stop"), nullptr);
+    running_ = false;
+  }
+
+ private:
+  int script(const QString& action, QByteArray* output) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral("/bin/bash"),
+                  {qEnvironmentVariable("KAL_SOURCE") + QStringLiteral("/platform/testing/private_pulse.sh"),
+                   action, dir_.path()});
+    if (!process.waitForFinished(60000)) return -1;
+    if (output) *output = process.readAll();
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  }
+
+  QTemporaryDir dir_;
+  bool running_ = false;
+};
+
+}  // namespace kal::testing
