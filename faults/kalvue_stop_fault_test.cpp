@@ -4,35 +4,26 @@
 // closed.
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QtEndian>
 #include <QtTest>
 
 #include <csignal>
 
 #include "formats/movie_frame.h"
 #include "formats/picture_signal.h"
+#include "platform/sound_file/sound_file_writer.h"
 
 namespace {
 
 // A mono 16-bit WAV of `samples` zero samples at the receiver's rate.
 bool writeSilence(const QString& path, int samples) {
-  QByteArray bytes(44 + 2 * samples, '\0');
-  const auto put32 = [&](int at, quint32 v) { qToLittleEndian(v, bytes.data() + at); };
-  const auto put16 = [&](int at, quint16 v) { qToLittleEndian(v, bytes.data() + at); };
-  bytes.replace(0, 4, "RIFF");
-  put32(4, quint32(36 + 2 * samples));
-  bytes.replace(8, 8, "WAVEfmt ");
-  put32(16, 16);
-  put16(20, 1);
-  put16(22, 1);
-  put32(24, kal::kRxSampleRate);
-  put32(28, 2 * kal::kRxSampleRate);
-  put16(32, 2);
-  put16(34, 16);
-  bytes.replace(36, 4, "data");
-  put32(40, quint32(2 * samples));
-  QFile f(path);
-  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+  try {
+    kal::SoundFileWriter writer(path.toStdString(), kal::kRxSampleRate, kal::kRxSampleRate);
+    writer.writeSilence(samples);
+    writer.commit();
+    return true;
+  } catch (const kal::SoundFileError&) {
+    return false;
+  }
 }
 
 }  // namespace

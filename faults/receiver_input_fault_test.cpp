@@ -12,6 +12,7 @@
 
 #include "formats/movie_frame.h"
 #include "formats/picture_signal.h"
+#include "platform/sound_file/sound_file_writer.h"
 #include "platform/testing/private_pulse_server.h"
 #include "receiver/app/control_ids.h"
 #include "receiver/app/kalvue_test_support.h"
@@ -86,25 +87,9 @@ void ReceiverInputFaultTest::a_file_that_ends_part_way_through_a_buffer_is_recor
   // A buffer and a half of silence: two buffers, the second filled up.
   const QString wav = dir_.filePath(QStringLiteral("half.wav"));
   {
-    const int samples = kCaptureSamples * 3 / 2;
-    QByteArray bytes(44 + 2 * samples, '\0');
-    const auto put32 = [&](int at, quint32 v) { qToLittleEndian(v, bytes.data() + at); };
-    const auto put16 = [&](int at, quint16 v) { qToLittleEndian(v, bytes.data() + at); };
-    bytes.replace(0, 4, "RIFF");
-    put32(4, quint32(36 + 2 * samples));
-    bytes.replace(8, 8, "WAVEfmt ");
-    put32(16, 16);
-    put16(20, 1);
-    put16(22, 1);
-    put32(24, kRxSampleRate);
-    put32(28, 2 * kRxSampleRate);
-    put16(32, 2);
-    put16(34, 16);
-    bytes.replace(36, 4, "data");
-    put32(40, quint32(2 * samples));
-    QFile f(wav);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
+    SoundFileWriter writer(wav.toStdString(), kRxSampleRate, kRxSampleRate);
+    writer.writeSilence(kCaptureSamples * 3 / 2);
+    writer.commit();
   }
   MainDialog d;
   d.show();
