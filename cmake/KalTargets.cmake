@@ -1,10 +1,15 @@
 # kal_test(NAME SOURCES... LIBS... [GUI]): a GoogleTest program registered with CTest.
-# Tests that need a window toolkit pass GUI; they run on the offscreen platform and
-# are left out of builds made with KAL_GUI off.
+# Tests that need a window toolkit pass GUI; they get a QGuiApplication main, run on
+# the offscreen platform and are left out of builds made with KAL_GUI off.
 function(kal_test name)
   cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS;LABELS" ${ARGN})
   if(T_GUI AND NOT KAL_GUI)
     return()
+  endif()
+  if(T_GUI)
+    # Drawing with Qt needs a QGuiApplication before the first test runs.
+    list(APPEND T_SOURCES ${CMAKE_SOURCE_DIR}/platform/testing/gtest_gui_main.cpp)
+    list(APPEND T_LIBS Qt6::Gui)
   endif()
   add_executable(${name} ${T_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <QGuiApplication>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -91,9 +90,3 @@ TEST_F(TransmitterFaultTest, VideoCutShortWhilePlayingKeepsTheTransmitterGoing) 
 
 }  // namespace
 }  // namespace kal
-
-int main(int argc, char** argv) {
-  QGuiApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

@@ -2,7 +2,6 @@
 // period is the modulated picture that was grabbed for it.
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <cstdlib>
@@ -96,9 +95,3 @@ TEST(KalcastOutput, StillPictureWithCrawlGivesSilenceThenTheGrabbedPictures) {
 
 }  // namespace
 }  // namespace kal
-
-int main(int argc, char** argv) {
-  QGuiApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <QImage>
 #include <complex>
 #include <filesystem>
@@ -158,9 +157,3 @@ TEST_F(TransmitterCoreTest, UnreadableVideoLeavesAnEmptyAreaAndNoFrames) {
 
 }  // namespace
 }  // namespace kal
-
-int main(int argc, char** argv) {
-  QGuiApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
