@@ -42,6 +42,21 @@ class SoundFileFaultTest : public ::testing::Test {
     return path;
   }
 
+  // A mono file of 16-bit samples in the given container and rate.
+  std::string writeShortFile(const std::string& name, int format, int rate, std::size_t count) {
+    const std::string path = (dir_ / name).string();
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = 1;
+    info.format = format | SF_FORMAT_PCM_16;
+    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+    EXPECT_NE(f, nullptr);
+    const std::vector<short> samples(count, 1000);
+    sf_write_short(f, samples.data(), static_cast<sf_count_t>(samples.size()));
+    sf_close(f);
+    return path;
+  }
+
   fs::path dir_;
 };
 
@@ -78,18 +93,7 @@ TEST_F(SoundFileFaultTest, CutFileGivesWhatItHolds) {
 // stream header saying 2^36 - 1) must not make the reader set aside memory for
 // them: the samples that are there are read.
 TEST_F(SoundFileFaultTest, LengthClaimedByTheHeaderIsOnlyAHint) {
-  const std::string path = (dir_ / "claims.flac").string();
-  {
-    SF_INFO info{};
-    info.samplerate = kRxSampleRate;
-    info.channels = 1;
-    info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
-    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-    ASSERT_NE(f, nullptr);
-    const std::vector<short> samples(1024, 1000);
-    sf_write_short(f, samples.data(), static_cast<sf_count_t>(samples.size()));
-    sf_close(f);
-  }
+  const std::string path = writeShortFile("claims.flac", SF_FORMAT_FLAC, kRxSampleRate, 1024);
   {
     // The stream header's 36-bit sample count: the low 4 bits of byte 21 and
     // bytes 22..25 of the file.
@@ -111,16 +115,8 @@ TEST_F(SoundFileFaultTest, LengthClaimedByTheHeaderIsOnlyAHint) {
 // instead of being converted into thousands of times as many samples.
 TEST_F(SoundFileFaultTest, RateFarBelowAnySoundIsRefused) {
   for (const int rate : {1, 2, 999}) {
-    const std::string path = (dir_ / ("rate" + std::to_string(rate) + ".wav")).string();
-    SF_INFO info{};
-    info.samplerate = rate;
-    info.channels = 1;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-    ASSERT_NE(f, nullptr);
-    const std::vector<short> samples(2000, 1000);
-    sf_write_short(f, samples.data(), static_cast<sf_count_t>(samples.size()));
-    sf_close(f);
+    const std::string path =
+        writeShortFile("rate" + std::to_string(rate) + ".wav", SF_FORMAT_WAV, rate, 2000);
     try {
       SoundFileReader reader(path, kRxSampleRate);
       ADD_FAILURE() << rate << " samples/s accepted";
