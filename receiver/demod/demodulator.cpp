@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/cpu/vector_dispatch.h"
 #include "receiver/demod/fft256.h"
 
 namespace kal {
@@ -28,7 +29,7 @@ using Floats8 = float __attribute__((vector_size(32)));
 
 // Frequency shift: out = -h * sin and -h * cos of the mixer phase, each product
 // formed in double and rounded once to float.
-__attribute__((target_clones("avx2", "default")))
+KAL_CLONES_AVX2
 void mix(const std::int16_t* __restrict h, const double* __restrict sine,
          const double* __restrict cosine, float* __restrict re, float* __restrict im, int count) {
   for (int n = 0; n < count; ++n) {
@@ -43,7 +44,7 @@ void mix(const std::int16_t* __restrict h, const double* __restrict sine,
 // with `bytes`, also their record bytes (recordByte without the library call:
 // limiting first is the same with integer limits, and adding and subtracting
 // 1.5 * 2^52 rounds half to even; not-a-number fails both comparisons).
-__attribute__((target_clones("avx2", "default")))
+KAL_CLONES_AVX2
 void discriminateLine(const float* __restrict re1, const float* __restrict im1,
                       const float* __restrict re0, const float* __restrict im0,
                       const double* __restrict tilt, double* __restrict out,
@@ -64,7 +65,7 @@ void discriminateLine(const float* __restrict re1, const float* __restrict im1,
 // Copies the windows of eight lines into eight lanes of the interleaved batch:
 // rows[i] points at the first sample of line i's window; out[n * stride + i]
 // receives sample n. Eight-by-eight blocks are transposed in registers.
-__attribute__((target_clones("avx2", "default")))
+KAL_CLONES_AVX2
 void interleave8(const float* const* rows, float* out, int stride) {
   for (int n0 = 0; n0 < kFftSize; n0 += 8) {
     Floats8 r[8];

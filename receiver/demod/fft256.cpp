@@ -1,13 +1,14 @@
 #include "receiver/demod/fft256.h"
 
-#include <immintrin.h>
-
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "formats/picture_signal.h"
+#include "platform/cpu/vector_dispatch.h"
+
+#if KAL_X86_KERNELS
+#include <immintrin.h>
+#endif
 
 namespace kal {
 namespace {
@@ -141,6 +142,8 @@ void runButterfliesPlain(const Butterfly* list, int count, float* __restrict rea
   }
 }
 
+#if KAL_X86_KERNELS
+
 // AVX2: eight lanes at a time, the rotation on two halves of four doubles.
 __attribute__((target("avx2")))
 void runButterfliesAvx2(const Butterfly* list, int count, float* __restrict real,
@@ -223,15 +226,15 @@ void runButterfliesAvx512(const Butterfly* list, int count, float* __restrict re
 
 #pragma GCC diagnostic pop
 
+#endif
+
 using Kernel = void (*)(const Butterfly*, int, float*, float*);
 
 Kernel pickKernel() {
-  if (const char* force = std::getenv("KAL_FFT_KERNEL")) {
-    if (std::strcmp(force, "plain") == 0) return runButterfliesPlain;
-    if (std::strcmp(force, "avx2") == 0 && __builtin_cpu_supports("avx2")) return runButterfliesAvx2;
-  }
-  if (__builtin_cpu_supports("avx512f")) return runButterfliesAvx512;
-  if (__builtin_cpu_supports("avx2")) return runButterfliesAvx2;
+#if KAL_X86_KERNELS
+  if (vector_dispatch::useAvx512()) return runButterfliesAvx512;
+  if (vector_dispatch::useAvx2()) return runButterfliesAvx2;
+#endif
   return runButterfliesPlain;
 }
 

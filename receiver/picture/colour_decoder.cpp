@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/cpu/vector_dispatch.h"
+
 namespace kal {
 namespace {
 
@@ -83,7 +85,7 @@ using Bits4 = std::uint64_t __attribute__((vector_size(32)));
 // The bytes of computed rows 1 + 3m, m = m0 .. m0 + kBlock - 1, into the stage:
 // display group k, sub-line s, at column 287 - 3k - s, from plane element
 // 128k + m + 1 (slots 1..127 of line k, then slot 0 of line k + 1).
-__attribute__((target_clones("avx2", "default")))
+KAL_CLONES_AVX2
 void colourStage(const std::array<SubLinePlanes, kSubLines>& planes, int m0, double c, double l,
                  double sat, double halfSat, bool carryGroups,
                  std::uint8_t (*stage)[kDisplayRowBytes]) {
@@ -106,7 +108,7 @@ void colourStage(const std::array<SubLinePlanes, kSubLines>& planes, int m0, dou
 }
 
 // Blends a staged row into a display row with the noise filter.
-__attribute__((target_clones("avx2", "default")))
+KAL_CLONES_AVX2
 void blendRow(std::uint8_t* row, const std::uint8_t* stage, int keep, int divisor) {
   if (divisor > 1 && (divisor & (divisor - 1)) == 0) {
     const int shift = __builtin_ctz(static_cast<unsigned>(divisor));

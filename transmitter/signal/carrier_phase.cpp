@@ -4,8 +4,9 @@
 #include <cstdint>
 
 #include "formats/picture_signal.h"
+#include "platform/cpu/vector_dispatch.h"
 
-#if defined(__x86_64__)
+#if KAL_X86_KERNELS
 #include <immintrin.h>
 #endif
 
@@ -37,7 +38,7 @@ bool StepsAgree(float start, double step, int count, const double* phases) {
   return true;
 }
 
-#if defined(__x86_64__)
+#if KAL_X86_KERNELS
 __attribute__((target("avx2"))) bool StepsAgreeAvx2(float start, double step, int count,
                                                     const double* phases) {
   if (count < 5) return StepsAgree(start, step, count, phases);
@@ -60,16 +61,11 @@ __attribute__((target("avx2"))) bool StepsAgreeAvx2(float start, double step, in
   }
   return true;
 }
-
-bool HaveAvx2() {
-  static const bool have = __builtin_cpu_supports("avx2");
-  return have;
-}
 #endif
 
 bool Verify(float start, double step, int count, const double* phases) {
-#if defined(__x86_64__)
-  if (HaveAvx2()) return StepsAgreeAvx2(start, step, count, phases);
+#if KAL_X86_KERNELS
+  if (vector_dispatch::useAvx2()) return StepsAgreeAvx2(start, step, count, phases);
 #endif
   return StepsAgree(start, step, count, phases);
 }

@@ -1,9 +1,10 @@
 #include "transmitter/signal/carrier_run.h"
 
+#include "platform/cpu/vector_dispatch.h"
 #include "transmitter/signal/carrier_phase.h"
 #include "transmitter/signal/sine_accumulate.h"
 
-#if defined(__x86_64__)
+#if KAL_X86_KERNELS
 #include "transmitter/signal/sine4_avx2.h"
 #endif
 
@@ -18,7 +19,7 @@ float SynthesiseRunPortable(float phi, float frequency, int count, double* sums,
   return phi;
 }
 
-#if defined(__x86_64__)
+#if KAL_X86_KERNELS
 
 // Checks four steps against the direct recurrence (single(phi + step), less
 // 2pi above 2pi; exact in double here), given the phases before and after
@@ -173,19 +174,6 @@ __attribute__((target("avx2,fma,bmi,bmi2,lzcnt,avx512f,avx512vl"))) float Synthe
 
 #pragma GCC diagnostic pop
 
-bool HaveAvx2Set() {
-  static const bool have = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") &&
-                           __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
-                           __builtin_cpu_supports("abm");
-  return have;
-}
-
-bool HaveAvx512Set() {
-  static const bool have =
-      HaveAvx2Set() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
-  return have;
-}
-
 #endif
 
 }  // namespace
@@ -193,9 +181,11 @@ bool HaveAvx512Set() {
 float SynthesiseRun(float phi, float frequency, int count, double* sums, double amplitude,
                     double* scratch) {
   if (count <= 0) return phi;
-#if defined(__x86_64__)
-  if (HaveAvx512Set()) return SynthesiseRunAvx512(phi, frequency, count, sums, amplitude, scratch);
-  if (HaveAvx2Set()) return SynthesiseRunAvx2(phi, frequency, count, sums, amplitude, scratch);
+#if KAL_X86_KERNELS
+  if (vector_dispatch::useAvx512()) {
+    return SynthesiseRunAvx512(phi, frequency, count, sums, amplitude, scratch);
+  }
+  if (vector_dispatch::useAvx2()) return SynthesiseRunAvx2(phi, frequency, count, sums, amplitude, scratch);
 #endif
   return SynthesiseRunPortable(phi, frequency, count, sums, amplitude, scratch);
 }

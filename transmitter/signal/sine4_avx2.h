@@ -1,31 +1,16 @@
 // Four double-precision sines at once with AVX2 and FMA, accurate to about
-// an ulp, for phases in [0, 8). Only for functions compiled for AVX2 and FMA
-// (Sin8, eight at once, only for functions compiled for AVX-512).
+// an ulp, for phases in [0, 8): Sin1 of sine_poly.h in four lanes, the same
+// operations in the same order, so the results are bit for bit Sin1's. Only
+// for functions compiled for AVX2 and FMA (Sin8, eight at once, only for
+// functions compiled for AVX-512).
 #pragma once
+
+#include "transmitter/signal/sine_poly.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
 
 namespace kal::sine4 {
-
-// sin on [-pi/4, pi/4] and cos on the same range: the classic minimax kernels
-// (error below one ulp), after reduction by multiples of pi/2 with a two-part
-// pi/2 and fused multiply-adds (the phases are small, so this is exact enough).
-inline constexpr double kTwoOverPi = 0.63661977236758134308;
-inline constexpr double kPiOver2Hi = 1.57079632679489655800e+00;  // pi/2 rounded to double
-inline constexpr double kPiOver2Lo = 6.12323399573676603587e-17;  // pi/2 - kPiOver2Hi
-inline constexpr double S1 = -1.66666666666666324348e-01;
-inline constexpr double S2 = 8.33333333332248946124e-03;
-inline constexpr double S3 = -1.98412698298579493134e-04;
-inline constexpr double S4 = 2.75573137070700676789e-06;
-inline constexpr double S5 = -2.50507602534068634195e-08;
-inline constexpr double S6 = 1.58969099521155010221e-10;
-inline constexpr double C1 = 4.16666666666666019037e-02;
-inline constexpr double C2 = -1.38888888888741095749e-03;
-inline constexpr double C3 = 2.48015872894767294178e-05;
-inline constexpr double C4 = -2.75573143513906633035e-07;
-inline constexpr double C5 = 2.08757232129817482790e-09;
-inline constexpr double C6 = -1.13596475577881948265e-11;
 
 __attribute__((target("avx2,fma"))) inline __m256d Sin4(__m256d x) {
   const __m256d j = _mm256_round_pd(_mm256_mul_pd(x, _mm256_set1_pd(kTwoOverPi)),

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#if defined(__x86_64__)
+#include "platform/cpu/vector_dispatch.h"
 #include "transmitter/signal/sine4_avx2.h"
-#endif
+#include "transmitter/signal/sine_poly.h"
 
 namespace kal {
 
@@ -14,9 +14,16 @@ void AccumulateSineLibm(const double* phase, double* acc, std::size_t count, dou
   }
 }
 
-#if defined(__x86_64__)
-
 namespace {
+
+// One value at a time: the plain form of the vector kernel below.
+void AccumulateSinePlain(const double* phase, double* acc, std::size_t count, double amplitude) {
+  for (std::size_t n = 0; n < count; ++n) {
+    acc[n] = std::nearbyint(acc[n] + amplitude * sine4::Sin1(phase[n]));
+  }
+}
+
+#if KAL_X86_KERNELS
 
 __attribute__((target("avx2,fma"))) void AccumulateSineAvx2(const double* phase, double* acc,
                                                           std::size_t count, double amplitude) {
@@ -37,27 +44,15 @@ __attribute__((target("avx2,fma"))) void AccumulateSineAvx2(const double* phase,
   }
 }
 
-bool HaveAvx2Fma() {
-  static const bool have = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-  return have;
-}
+#endif
 
 }  // namespace
 
 void AccumulateSine(const double* phase, double* acc, std::size_t count, double amplitude) {
-  if (HaveAvx2Fma()) {
-    AccumulateSineAvx2(phase, acc, count, amplitude);
-  } else {
-    AccumulateSineLibm(phase, acc, count, amplitude);
-  }
-}
-
-#else
-
-void AccumulateSine(const double* phase, double* acc, std::size_t count, double amplitude) {
-  AccumulateSineLibm(phase, acc, count, amplitude);
-}
-
+#if KAL_X86_KERNELS
+  if (vector_dispatch::useAvx2()) return AccumulateSineAvx2(phase, acc, count, amplitude);
 #endif
+  AccumulateSinePlain(phase, acc, count, amplitude);
+}
 
 }  // namespace kal

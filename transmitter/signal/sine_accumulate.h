@@ -7,11 +7,12 @@ namespace kal {
 
 // acc[n] = nearest integer (ties to even) to acc[n] + amplitude * sin(phase[n])
 // for n < count. `acc` holds whole numbers. The phases lie in [0, 8). The sine
-// agrees with the C library's to within an ulp or two, so a sum differs from
-// one made with std::sin only when it falls within about 1e-12 of a half.
+// (sine_poly.h) agrees with the C library's to within an ulp or two, so a sum
+// differs from one made with std::sin only when it falls within about 1e-12 of
+// a half; it is the same on every machine, with or without vector units.
 void AccumulateSine(const double* phase, double* acc, std::size_t count, double amplitude);
 
-// The same with std::sin, for machines without AVX2 and FMA and as a yardstick.
+// The same with std::sin, as a yardstick.
 void AccumulateSineLibm(const double* phase, double* acc, std::size_t count, double amplitude);
 
 }  // namespace kal
