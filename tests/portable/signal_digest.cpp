@@ -5,9 +5,11 @@
 // plain kernels (KAL_VECTOR=plain), must print the same lines: the results
 // are defined to the bit, not to a tolerance.
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <span>
 #include <string>
@@ -31,6 +33,15 @@ class Digest {
   template <typename T>
   void add(std::span<const T> values) {
     add(values.data(), values.size_bytes());
+  }
+  // Not-a-number (0 / 0 in slots without a carrier) comes out with its sign
+  // bit set on x86-64 and clear on aarch64; both mean the same, so every NaN
+  // counts as one value.
+  void add(std::span<const double> values) {
+    for (double v : values) {
+      if (std::isnan(v)) v = std::numeric_limits<double>::quiet_NaN();
+      add(&v, sizeof v);
+    }
   }
   std::uint64_t value() const { return hash_; }
 
