@@ -97,12 +97,18 @@ void writeSoundAs(const fs::path& path, std::span<const std::int16_t> signal, in
   if (sf_close(file) != 0) throw std::runtime_error("cannot finish " + path.string());
 }
 
-// Receives `periods` picture periods of the signal and records them.
-std::vector<std::uint8_t> recordMovie(const std::vector<std::int16_t>& signal48k, int periods,
-                                      const fs::path& scratch) {
+// The signal repeated over `periods` picture periods, at the receiver's rate.
+std::vector<std::int16_t> receive(const std::vector<std::int16_t>& signal48k, int periods) {
   kal::Resampler resampler(kal::kTxSampleRate, kal::kRxSampleRate);
   std::vector<std::int16_t> received;
   for (int p = 0; p <= periods; ++p) resampler.process(signal48k, received);
+  return received;
+}
+
+// Receives `periods` picture periods of the signal and records them.
+std::vector<std::uint8_t> recordMovie(const std::vector<std::int16_t>& signal48k, int periods,
+                                      const fs::path& scratch) {
+  const std::vector<std::int16_t> received = receive(signal48k, periods);
   kal::ReceiverChain chain;
   const std::string moviePath = (scratch / "seed.49").string();
   if (!chain.recorder().open(moviePath) || !chain.recorder().toggleSaving()) {
@@ -120,6 +126,18 @@ std::vector<std::uint8_t> movieSeed(std::array<std::uint8_t, 5> parameters,
                                     const std::vector<std::uint8_t>& movie, std::size_t length) {
   std::vector<std::uint8_t> seed(parameters.begin(), parameters.end());
   seed.insert(seed.end(), movie.begin(), movie.begin() + static_cast<std::ptrdiff_t>(length));
+  return seed;
+}
+
+// The receiver chain's settings bytes, then `count` received samples.
+std::vector<std::uint8_t> chainSeed(std::array<std::uint8_t, 9> settings,
+                                    const std::vector<std::int16_t>& received, std::size_t count) {
+  std::vector<std::uint8_t> seed(settings.begin(), settings.end());
+  for (std::size_t n = 0; n < count; ++n) {
+    const auto v = static_cast<std::uint16_t>(received[n]);
+    seed.push_back(static_cast<std::uint8_t>(v & 0xff));
+    seed.push_back(static_cast<std::uint8_t>(v >> 8));
+  }
   return seed;
 }
 
@@ -168,6 +186,14 @@ int main(int argc, char** argv) {
     writeFile(root / "movie" / "partial_frame",
               movieSeed({16, 1, 0, 20, 128}, movie, 2 * kal::kFrameBytes + 500));
     writeFile(root / "movie" / "short", movieSeed({4, 0, 0, 0, 89}, movie, 300));
+
+    // Receiver input: the start values over two buffers; tuned off by 1.5 Hz
+    // with every filter and the recorder on over one and a half.
+    const std::vector<std::int16_t> received = receive(signal, 2);
+    writeFile(root / "receiver_chain" / "start_values",
+              chainSeed({200, 100, 0x0b, 0x01, 200, 0, 178, 0, 0x01}, received, 2 * kal::kCaptureSamples));
+    writeFile(root / "receiver_chain" / "tuned_filtered_recorded",
+              chainSeed({225, 80, 200, 0, 0x90, 0x01, 255, 30, 0xaf}, received, 3 * kal::kCaptureSamples / 2));
 
     // Caption files.
     writeFile(root / "caption" / "plain", bytesOf("KALVOX TEST PICTURE,1,2\r\n"));

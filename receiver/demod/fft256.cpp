@@ -183,7 +183,9 @@ void runButterfliesAvx2(const Butterfly* list, int count, float* __restrict real
 
 // GCC 12 warns about its own AVX-512 headers here (a known false alarm).
 #pragma GCC diagnostic push
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 // AVX-512: sixteen lanes at a time, the rotation on two halves of eight doubles.
 __attribute__((target("avx512f")))
 void runButterfliesAvx512(const Butterfly* list, int count, float* __restrict real,

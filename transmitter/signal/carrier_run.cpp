@@ -100,7 +100,9 @@ __attribute__((target("avx2,fma,bmi,bmi2,lzcnt"))) float SynthesiseRunAvx2(
 // GCC 12 warns about the deliberately undefined pass-through operand inside
 // its own AVX-512 intrinsics; the warning says nothing about this code.
 #pragma GCC diagnostic push
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 // FinishBlock for eight steps with AVX-512.
 __attribute__((target("avx512f"), always_inline)) inline bool FinishBlock8(
