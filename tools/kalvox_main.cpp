@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/startup/startup.h"
 #include "tools/commands.h"
 
 namespace {
@@ -14,7 +15,8 @@ void usage(std::FILE* out) {
       "  decode IN.wav [OPTIONS]        a recording to pictures and a movie file\n"
       "  view IN.49 --png-dir DIR       a movie file to pictures\n"
       "  testcard OUT.png               the built-in test card\n"
-      "Run 'kalvox COMMAND --help' for the options of one command.\n",
+      "Run 'kalvox COMMAND --help' for the options of one command;\n"
+      "'kalvox --version' shows the version.\n",
       out);
 }
 
@@ -28,6 +30,10 @@ int main(int argc, char** argv) {
   const std::string_view command = argv[1];
   if (command == "--help" || command == "-h" || command == "help") {
     usage(stdout);
+    return 0;
+  }
+  if (command == "--version") {
+    std::printf("%s\n", kal::versionLine("kalvox").c_str());
     return 0;
   }
   struct Entry {

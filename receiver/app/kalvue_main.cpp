@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "platform/audio_in/audio_capture.h"
+#include "platform/startup/startup.h"
 #include "receiver/app/control_ids.h"
 #include "receiver/app/main_dialog.h"
 #include "receiver/app/stop_signals.h"
@@ -20,6 +21,7 @@ void fail(const QString& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const int status = kal::answerBeforeWindow("kalvue", nullptr, argc, argv); status >= 0) return status;
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("kalvue"));
 

@@ -8,6 +8,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "platform/startup/startup.h"
 #include "transmitter/app/kalcast_options.h"
 #include "transmitter/app/kalcast_window.h"
 
@@ -21,6 +22,7 @@ void RequestStop(int) { stopRequested = 1; }
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const int status = kal::answerBeforeWindow("kalcast", nullptr, argc, argv); status >= 0) return status;
   QApplication app(argc, argv);
   QApplication::setApplicationName("kalcast");
   QApplication::setApplicationVersion(KALVOX_VERSION);

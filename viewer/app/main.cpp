@@ -3,18 +3,21 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <cstdio>
-#include <cstring>
 
+#include "platform/startup/startup.h"
 #include "viewer/app/viewer_window.h"
 
 int main(int argc, char** argv) {
-  if (argc > 2 || (argc == 2 && (std::strcmp(argv[1], "--help") == 0 ||
-                                  std::strcmp(argv[1], "-h") == 0))) {
-    std::fputs("usage: kalshow [FILE.49]\n"
-               "Replays a movie file; without FILE the file dialog opens.\n",
-               argc > 2 ? stderr : stdout);
-    return argc > 2 ? 2 : 0;
+  static const char kUsage[] =
+      "usage: kalshow [FILE.49]\n"
+      "Replays a movie file; without FILE the file dialog opens.\n"
+      "  --help      show this help and exit\n"
+      "  --version   show the version and exit\n";
+  if (argc > 2) {
+    std::fputs(kUsage, stderr);
+    return 2;
   }
+  if (const int status = kal::answerBeforeWindow("kalshow", kUsage, argc, argv); status >= 0) return status;
   QApplication app(argc, argv);
   kal::ViewerWindow window;
   if (argc == 2) {
