@@ -13,11 +13,11 @@ bool set(const char* name) {
   return value != nullptr && *value != '\0';
 }
 
-// The first of --help, -h or --version before a "--"; nullptr if none.
+// The first of --help, -h, --help-all or --version before a "--"; nullptr if none.
 const char* infoOption(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--") == 0) break;
-    for (const char* option : {"--help", "-h", "--version"}) {
+    for (const char* option : {"--help", "-h", "--help-all", "--version"}) {
       if (std::strcmp(argv[i], option) == 0) return option;
     }
   }
