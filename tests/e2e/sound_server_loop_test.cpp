@@ -1,7 +1,9 @@
 // The whole system on a real audio path: kalcast plays a still picture with the
-// caption crawl into a private PulseAudio server's null sink, kalvue records
-// the sink's monitor from the default input into a movie file, and the frames
-// of that file are matched against the pictures kalcast grabbed.
+// caption crawl into a private sound server's null sink, kalvue records the
+// sink's monitor from the default input into a movie file, and the frames of
+// that file are matched against the pictures kalcast grabbed. The server is
+// PulseAudio, or PipeWire with its PulseAudio layer when KAL_SOUND_SERVER is
+// "pipewire".
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -43,22 +45,40 @@ bool onPath(const std::string& tool) {
   return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// The private server of platform/testing/private_pulse.sh, stopped by its pid
+// The sound server under test and the programs it needs.
+std::string serverKind() {
+  const std::string kind = env("KAL_SOUND_SERVER");
+  return kind.empty() ? "pulseaudio" : kind;
+}
+
+std::vector<const char*> serverTools(const std::string& kind) {
+  if (kind == "pipewire") return {"dbus-daemon", "pipewire", "wireplumber", "pipewire-pulse", "pactl"};
+  return {"pulseaudio", "pactl"};
+}
+
+// The private server of platform/testing/private_pulse.sh, stopped by its pids
 // when this object goes, whatever the test's outcome.
 class PrivateSoundServer {
  public:
-  explicit PrivateSoundServer(const std::string& dir)
+  PrivateSoundServer(const std::string& dir, const std::string& kind)
       : script_(env("KAL_SOURCE") + "/platform/testing/private_pulse.sh"), dir_(dir) {
-    running_ = runToEnd({"/bin/bash", script_, "start", dir_}, {}, 30s, &output_) == 0;
+    running_ = runToEnd({"/bin/bash", script_, "start", dir_, kind}, {}, 30s, &output_) == 0;
   }
   ~PrivateSoundServer() {
     if (running_) runToEnd({"/bin/bash", script_, "stop", dir_}, {}, 30s, nullptr);
   }
   bool running() const { return running_; }
   const std::string& output() const { return output_; }
+  // What a client needs to reach the server, as the script says.
   std::vector<std::string> clientEnv() const {
-    return {"PULSE_SERVER=unix:" + dir_ + "/native", "PULSE_RUNTIME_PATH=" + dir_ + "/runtime",
-            "PULSE_COOKIE=" + dir_ + "/cookie"};
+    std::string lines;
+    runToEnd({"/bin/bash", script_, "env", dir_}, {}, 30s, &lines);
+    std::vector<std::string> vars;
+    std::size_t start = 0;
+    for (std::size_t end; (end = lines.find('\n', start)) != std::string::npos; start = end + 1) {
+      if (end > start) vars.push_back(lines.substr(start, end - start));
+    }
+    return vars;
   }
 
  private:
@@ -96,7 +116,7 @@ std::vector<SentLuma> loadGrabs(const fs::path& folder) {
 class SoundServerLoopTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* tool : {"pulseaudio", "pactl"})
+    for (const char* tool : serverTools(serverKind()))
       if (!onPath(tool)) GTEST_SKIP() << tool << " is not installed";
     bin_ = env("KAL_BIN");
     ASSERT_FALSE(bin_.empty()) << "KAL_BIN is not set";
@@ -129,8 +149,9 @@ TEST_F(SoundServerLoopTest, PictureAndCrawlArriveThroughTheSoundServer) {
   // The caption kalcast crawls: the first field of TESTPATT.INI in its folder.
   std::ofstream(work_ / "TESTPATT.INI") << "\"KALVOX 1234567890 LOOP TEST, ONE\",second field\n";
 
-  PrivateSoundServer server((root_ / "pa").string());
+  PrivateSoundServer server((root_ / "pa").string(), serverKind());
   ASSERT_TRUE(server.running()) << server.output();
+  std::printf("sound server: %s\n", serverKind().c_str());
   std::vector<std::string> clientEnv = server.clientEnv();
   clientEnv.push_back("QT_QPA_PLATFORM=offscreen");
 
