@@ -1,6 +1,7 @@
 // A private PulseAudio server for tests that use Qt Multimedia, run by
 // private_pulse.sh beside this file: a null sink at 48000 Hz and a recording
-// source remapped from its monitor, both the defaults. Construct it before the
+// source remapped from its monitor, both the defaults. With KAL_SOUND_SERVER
+// set to "pipewire" it is PipeWire with its PulseAudio layer instead. Construct it before the
 // QApplication, so that Qt Multimedia's first connection goes to it; it is
 // stopped by its process id when the object goes, whatever the test's outcome.
 #pragma once
@@ -17,21 +18,29 @@ namespace kal::testing {
 
 class PrivatePulseServer {
  public:
-  // Starts the server when pulseaudio and every program in `alsoNeeded` are
+  // Starts the server when it and every program in `alsoNeeded` are
   // installed; running() says whether it came up.
   explicit PrivatePulseServer(const QStringList& alsoNeeded = {})
       : dir_(QStringLiteral("/tmp/kalpa-XXXXXX")) {  // short: the socket lives here
-    for (const QString& tool : QStringList{QStringLiteral("pulseaudio")} + alsoNeeded)
+    const bool pipewire = qEnvironmentVariable("KAL_SOUND_SERVER") == QStringLiteral("pipewire");
+    const QString server = pipewire ? QStringLiteral("pipewire-pulse") : QStringLiteral("pulseaudio");
+    for (const QString& tool : QStringList{server} + alsoNeeded)
       if (QStandardPaths::findExecutable(tool).isEmpty()) return;
     QByteArray output;
-    if (!dir_.isValid() || script(QStringLiteral("start"), &output) != 0) {
-      qWarning("private PulseAudio server: %s", output.constData());
+    if (!dir_.isValid() ||
+        script({QStringLiteral("start"), dir_.path(), pipewire ? QStringLiteral("pipewire") : QStringLiteral("pulseaudio")},
+               &output) != 0) {
+      qWarning("private sound server: %s", output.constData());
       return;
     }
     running_ = true;
-    qputenv("PULSE_SERVER", ("unix:" + dir_.path() + "/native").toUtf8());
-    qputenv("PULSE_RUNTIME_PATH", (dir_.path() + "/runtime").toUtf8());
-    qputenv("PULSE_COOKIE", (dir_.path() + "/cookie").toUtf8());
+    // NAME=VALUE lines: what a client needs to reach the server.
+    QByteArray variables;
+    script({QStringLiteral("env"), dir_.path()}, &variables);
+    for (const QByteArray& line : variables.split('\n')) {
+      const qsizetype eq = line.indexOf('=');
+      if (eq > 0) qputenv(line.left(eq).constData(), line.mid(eq + 1));
+    }
   }
   ~PrivatePulseServer() { stop(); }
   PrivatePulseServer(const PrivatePulseServer&) = delete;
@@ -41,17 +50,18 @@ class PrivatePulseServer {
 
   // Stops the server now, for example to take the sound input away mid-test.
   void stop() {
-    if (running_) script(QStringLiteral("stop"), nullptr);
+    if (running_) script({QStringLiteral("stop"), dir_.path()}, nullptr);
     running_ = false;
   }
 
  private:
-  int script(const QString& action, QByteArray* output) {
+  int script(const QStringList& arguments, QByteArray* output) {
     QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setProcessChannelMode(arguments.front() == QStringLiteral("env") ? QProcess::SeparateChannels
+                                                                            : QProcess::MergedChannels);
     process.start(QStringLiteral("/bin/bash"),
-                  {qEnvironmentVariable("KAL_SOURCE") + QStringLiteral("/platform/testing/private_pulse.sh"),
-                   action, dir_.path()});
+                  QStringList{qEnvironmentVariable("KAL_SOURCE") + QStringLiteral("/platform/testing/private_pulse.sh")} +
+                      arguments);
     if (!process.waitForFinished(60000)) return -1;
     if (output) *output = process.readAll();
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
