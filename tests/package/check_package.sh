@@ -84,7 +84,36 @@ man_pages_clean() {
   return $bad
 }
 check "man pages (man -l, no warnings)" man_pages_clean
-check "bash completion parses" bash -n "$root/usr/share/bash-completion/completions/kalvox"
+# Completion: what TAB offers after each typed line (| separates the cases;
+# the last word is the one being completed), among files of every kind.
+completion_offers() {
+  mkdir -p "$work/files/frames" && cd "$work/files" && touch card.png s.wav r.49 notes.txt || return 1
+  bash -c '
+    source /usr/share/bash-completion/bash_completion && source "$1" || exit 1
+    shift
+    bad=0
+    while [ $# -gt 0 ]; do
+      line=$1 want=$2
+      shift 2
+      read -ra COMP_WORDS <<<"$line"
+      [[ "$line" == *" " ]] && COMP_WORDS+=("")
+      COMP_CWORD=$((${#COMP_WORDS[@]} - 1)) COMP_LINE=$line COMP_POINT=${#line} COMPREPLY=()
+      _kalvox
+      got=$(printf "%s\n" "${COMPREPLY[@]}" | sort | paste -sd" ")
+      [ "$got" = "$want" ] || { echo "\"$line\": offers \"$got\", not \"$want\""; bad=1; }
+    done
+    exit $bad' _ "$root/usr/share/bash-completion/completions/kalvox" \
+    "kalvox de" "decode" \
+    "kalvox decode --no" "--noise" \
+    "kalvox decode s.wav --noise " "heavy light medium off" \
+    "kalvox decode " "frames s.wav" \
+    "kalvox encode --r" "--rate --repeat" \
+    "kalvox encode " "card.png frames" \
+    "kalvox view " "frames r.49" \
+    "kalvox view r.49 --png-dir " "frames" \
+    "kalvox decode s.wav --movie " "frames r.49"
+}
+check "bash completion for kalvox" completion_offers
 
 # The programs from the package, without a display.
 export PATH="$root/usr/bin:$PATH"
