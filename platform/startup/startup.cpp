@@ -1,5 +1,8 @@
 #include "platform/startup/startup.h"
 
+#include <QString>
+#include <QtGlobal>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +10,32 @@
 namespace kal {
 
 namespace {
+
+// For the message handler below, which the window toolkit calls without
+// context: set once, before the window toolkit starts.
+const char* windowProgram = "";
+QtMessageHandler toolkitHandler = nullptr;
+char unreachable[256] = "";  // why the display could not be reached
+
+// The window toolkit's start-up failures (a display that cannot be reached, no
+// usable platform plugin) end in an abort after several lines; this says it in
+// one line and exits with status 2 instead. Every other message goes on to the
+// toolkit's own handler.
+void startFailureHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  const bool platformCategory = context.category != nullptr && std::strncmp(context.category, "qt.qpa.", 7) == 0;
+  if (platformCategory && message.startsWith(QStringLiteral("could not connect to display"))) {
+    std::snprintf(unreachable, sizeof unreachable, "%s", qPrintable(message));
+    return;
+  }
+  if (platformCategory && message.startsWith(QStringLiteral("Could not load the Qt platform plugin"))) return;
+  if (type == QtFatalMsg && message.contains(QStringLiteral("no Qt platform plugin could be initialized"))) {
+    std::fprintf(stderr, "%s: cannot open a window: %s\n", windowProgram,
+                 unreachable[0] != '\0' ? unreachable : "no window system could be reached");
+    std::fflush(stderr);
+    std::_Exit(2);
+  }
+  if (toolkitHandler != nullptr) toolkitHandler(type, context, message);
+}
 
 bool set(const char* name) {
   const char* value = std::getenv(name);
@@ -42,8 +71,9 @@ int answerBeforeWindow(std::string_view program, const char* usage, int argc, ch
       std::fputs(usage, stdout);
       return 0;
     }
-    // The program's parser prints the help; it needs no real display.
-    if (!haveDisplay()) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // The program's parser prints the help; it needs no real display, and one
+    // that cannot be reached must not stop it.
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     return -1;
   }
   if (!haveDisplay()) {
@@ -52,6 +82,8 @@ int answerBeforeWindow(std::string_view program, const char* usage, int argc, ch
                  static_cast<int>(program.size()), program.data());
     return 2;
   }
+  windowProgram = program.data();
+  toolkitHandler = qInstallMessageHandler(startFailureHandler);
   return -1;
 }
 

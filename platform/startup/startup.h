@@ -18,9 +18,11 @@ bool haveDisplay();
 // For a windowed program, before its QApplication is made. --version prints
 // the version line; --help (or -h) prints `usage` when it is given, otherwise
 // the program's own option parser prints its help on the offscreen platform,
-// so no display is needed either way. Without a display, says so in one line
-// on stderr. Returns the exit status when the program is done (0 after
+// so no display is needed (nor used) either way. Without a display, says so in one line
+// on stderr; so does a display that cannot be reached, when the window toolkit
+// finds out. Returns the exit status when the program is done (0 after
 // --version or --help, 2 without a display), -1 when it should go on.
+// `program` must outlive the program's run (a string literal).
 int answerBeforeWindow(std::string_view program, const char* usage, int argc, char** argv);
 
 }  // namespace kal

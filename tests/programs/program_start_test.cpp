@@ -15,9 +15,12 @@ struct Outcome {
   std::string output;  // stdout and stderr together
 };
 
-// Runs a built program with no display in its environment.
-Outcome runWithoutDisplay(const std::string& program, const std::string& args) {
-  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '" +
+// Runs a built program with no display in its environment (or, with
+// `display`, that one).
+Outcome runWithoutDisplay(const std::string& program, const std::string& args,
+                          const std::string& display = "") {
+  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
+                              (display.empty() ? "" : "DISPLAY=" + display + " ") + "'" +
                               std::string(std::getenv("KAL_BIN")) + "/" + program + "' " + args +
                               " 2>&1 </dev/null";
   Outcome run;
@@ -35,6 +38,7 @@ struct Case {
   const char* args;
   int status;
   const char* expected;  // text the output contains
+  const char* display = "";
 };
 
 TEST(ProgramStart, AnswersWithoutADisplay) {
@@ -53,10 +57,14 @@ TEST(ProgramStart, AnswersWithoutADisplay) {
       {"kalcast", "--video x.png", 2, "kalcast: no display to open a window on"},
       {"kalshow", "x.49", 2, "kalshow: no display to open a window on"},
       {"kalkey", "", 2, "kalkey: no display to open a window on"},
+      // An X display that is not there: no abort, one line.
+      {"kalkey", "", 2, "kalkey: cannot open a window: could not connect to display :97", ":97"},
+      {"kalvue", "", 2, "kalvue: cannot open a window: could not connect to display :97", ":97"},
+      {"kalcast", "--help", 0, "--video", ":97"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.program) + " " + c.args);
-    const Outcome run = runWithoutDisplay(c.program, c.args);
+    const Outcome run = runWithoutDisplay(c.program, c.args, c.display);
     EXPECT_EQ(run.status, c.status) << run.output;
     EXPECT_NE(run.output.find(c.expected), std::string::npos) << run.output;
     if (c.status != 0) {
