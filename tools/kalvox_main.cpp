@@ -14,6 +14,7 @@ void usage(std::FILE* out) {
       "  decode IN.wav [OPTIONS]        a recording to pictures and a movie file\n"
       "  view IN.49 --png-dir DIR       a movie file to pictures\n"
       "  testcard OUT.png               the built-in test card\n"
+      "  channel IN.wav OUT.wav --snr DB --shift HZ   a simulated radio channel\n"
       "Run 'kalvox COMMAND --help' for the options of one command.\n",
       out);
 }
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
       {"decode", kal::runDecode},
       {"view", kal::runView},
       {"testcard", kal::runTestCard},
+      {"channel", kal::runChannel},
   };
   for (const Entry& e : kCommands) {
     if (command == e.name) return e.run(argc - 1, argv + 1);
