@@ -9,5 +9,7 @@ int runDecode(int argc, char** argv);
 int runView(int argc, char** argv);
 int runTestCard(int argc, char** argv);
 int runChannel(int argc, char** argv);
+int runTestPicture(int argc, char** argv);
+int runCompare(int argc, char** argv);
 
 }  // namespace kal
