@@ -104,6 +104,9 @@ completion_offers() {
     done
     exit $bad' _ "$root/usr/share/bash-completion/completions/kalvox" \
     "kalvox de" "decode" \
+    "kalvox c" "channel compare" \
+    "kalvox channel s.wav out.wav --fading " "good moderate none poor" \
+    "kalvox testpicture " "bars landscape portrait shapes" \
     "kalvox decode --no" "--noise" \
     "kalvox decode s.wav --noise " "heavy light medium off" \
     "kalvox decode " "frames s.wav" \
