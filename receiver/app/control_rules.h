@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "receiver/app/receiver_settings.h"
+#include "receiver/settings.h"
 
 namespace kal {
 

@@ -14,7 +14,7 @@
 #include <span>
 
 #include "receiver/app/control_rules.h"
-#include "receiver/app/receiver_settings.h"
+#include "receiver/settings.h"
 
 class QAction;
 class QLabel;
