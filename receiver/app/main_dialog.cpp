@@ -31,6 +31,7 @@
 #include "platform/audio_in/audio_capture.h"
 #include "platform/audio_in/file_playback.h"
 #include "receiver/app/control_ids.h"
+#include "receiver/app/recorder_controls.h"
 #include "receiver/app/dialog_layout.h"
 #include "receiver/app/help_texts.h"
 #include "receiver/app/picture_area.h"
@@ -301,12 +302,12 @@ void MainDialog::processBlock(std::span<const std::int16_t> block) {
 void MainDialog::refreshRecorderControls() {
   const Recorder& recorder = chain_->recorder();
   auto* start = static_cast<QPushButton*>(control(kIdStartSave));
-  start->setEnabled(recorder.startEnabled());
-  start->setText(QString::fromUtf8(recorder.startCaption()));
-  control(kIdCloseFile)->setEnabled(recorder.closeEnabled());
+  start->setEnabled(startEnabled(recorder));
+  start->setText(QString::fromUtf8(startCaption(recorder)));
+  control(kIdCloseFile)->setEnabled(closeEnabled(recorder));
   auto* label = static_cast<QLabel*>(control(kIdFramesSaved));
-  if (recorder.fileOpen() && !recorder.label().empty()) {
-    QString text = QString::fromStdString(recorder.label());
+  if (recorder.fileOpen() && !framesSavedLabel(recorder).empty()) {
+    QString text = QString::fromStdString(framesSavedLabel(recorder));
     if (!lastError_.isEmpty()) text += QString::fromLatin1(kWriteFailedNote);
     label->setText(text);
     label->setToolTip(lastError_);
@@ -351,13 +352,13 @@ bool MainDialog::openRecording(const QString& path) {
   writeFailureShown_ = false;
   lastError_.clear();
   refreshRecorderControls();
-  static_cast<QLabel*>(control(kIdFramesSaved))->setText(QString::fromStdString(recorder.label()));
+  static_cast<QLabel*>(control(kIdFramesSaved))->setText(QString::fromStdString(framesSavedLabel(recorder)));
   return true;
 }
 
 bool MainDialog::closeRecording() {
   Recorder& recorder = chain_->recorder();
-  if (!recorder.closeEnabled()) return true;
+  if (!closeEnabled(recorder)) return true;
   const bool ok = recorder.close();
   if (!ok) reportWriteFailure();
   refreshRecorderControls();
