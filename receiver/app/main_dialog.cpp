@@ -30,6 +30,9 @@
 #include "formats/picture_signal.h"
 #include "platform/audio_in/audio_capture.h"
 #include "platform/audio_in/file_playback.h"
+#include "platform/dialogs/dialog_font_units.h"
+#include "platform/dialogs/slider_scroll.h"
+#include "platform/dialogs/status_line.h"
 #include "receiver/app/control_ids.h"
 #include "receiver/app/recorder_controls.h"
 #include "receiver/app/dialog_layout.h"
@@ -42,7 +45,6 @@ namespace kal {
 
 namespace {
 
-constexpr const char* kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 constexpr const char* kWriteFailedNote = " - write failed";
 
 // The dialog font: a sans-serif face at 11 pixels, whose base units (about 6 by
@@ -62,19 +64,6 @@ QIcon makeIcon() {
   const QColor colours[] = {Qt::red, Qt::green, Qt::blue, Qt::white};
   for (int i = 0; i < 4; ++i) painter.fillRect(3 + i * 7, 4 + i * 3, 5, 24 - i * 3, colours[i]);
   return QIcon(pixmap);
-}
-
-ScrollCode codeOfAction(int action) {
-  switch (action) {
-    case QAbstractSlider::SliderSingleStepAdd: return ScrollCode::LineDown;
-    case QAbstractSlider::SliderSingleStepSub: return ScrollCode::LineUp;
-    case QAbstractSlider::SliderPageStepAdd: return ScrollCode::PageDown;
-    case QAbstractSlider::SliderPageStepSub: return ScrollCode::PageUp;
-    case QAbstractSlider::SliderToMinimum: return ScrollCode::Top;
-    case QAbstractSlider::SliderToMaximum: return ScrollCode::Bottom;
-    case QAbstractSlider::SliderMove: return ScrollCode::ThumbTrack;
-    default: return ScrollCode::EndTrack;
-  }
 }
 
 }  // namespace
@@ -97,6 +86,9 @@ MainDialog::MainDialog(QWidget* parent)
   inputButton->setToolTip(tr("Choose the sound input device"));
   connect(inputButton, &QToolButton::clicked, this, &MainDialog::chooseDevice);
   status_->addPermanentWidget(inputButton);
+  statusLine_ = new StatusLine(status_);
+  statusLine_->setObjectName("status");
+  status_->addWidget(statusLine_, 1);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -120,18 +112,14 @@ MainDialog::~MainDialog() {
 }
 
 void MainDialog::buildControls() {
-  // Base units from the font's unrounded metrics: the height rounded up to whole
-  // pixels, as a text line of the font occupies them.
-  const QFontMetricsF metrics(font());
-  const DialogBaseUnits base =
-      dialogBaseUnits(qRound(metrics.horizontalAdvance(QString::fromLatin1(kLetters))), qCeil(metrics.height()));
+  const DialogBaseUnits base = dialogBaseUnits(font());
   const Rect size = dialogUnitsToPixels(kDialogSizeUnits, base);
   client_ = new QWidget(this);
   client_->setFixedSize(size.width, size.height);
   picture_ = new PictureArea(client_);
   picture_->move(0, 0);
 
-  for (const ControlSpec& spec : kDialogControls) {
+  for (const ControlPlace& spec : kDialogControls) {
     const QString caption = QString::fromUtf8(spec.caption);
     QWidget* widget = nullptr;
     Rect place = spec.place;
@@ -185,7 +173,7 @@ void MainDialog::buildControls() {
         connect(slider, &QSlider::sliderMoved, this,
                 [this, id](int position) { trackbar(id, ScrollCode::ThumbTrack, position); });
         connect(slider, &QSlider::actionTriggered, this, [this, id, slider](int action) {
-          trackbar(id, codeOfAction(action), slider->sliderPosition());
+          trackbar(id, scrollCodeOfAction(action), slider->sliderPosition());
         });
         connect(slider, &QSlider::sliderReleased, this,
                 [this, id, slider] { trackbar(id, ScrollCode::ThumbPosition, slider->sliderPosition()); });
@@ -482,9 +470,9 @@ void MainDialog::stopInput() {
   playback_->stop();
 }
 
-void MainDialog::setStatus(const QString& text) { status_->showMessage(text); }
+void MainDialog::setStatus(const QString& text) { statusLine_->setStatus(text); }
 
-QString MainDialog::statusText() const { return status_->currentMessage(); }
+QString MainDialog::statusText() const { return statusLine_->text(); }
 
 void MainDialog::repaintPictureArea() {
   // A repaint blacks the Small picture out until the next buffer draws it

@@ -26,6 +26,7 @@ class QAudioDevice;
 namespace kal {
 
 class AudioCapture;
+class StatusLine;
 class FilePlayback;
 class PictureArea;
 class ReceiverChain;
@@ -106,6 +107,7 @@ class MainDialog : public QDialog {
   QWidget* client_ = nullptr;
   PictureArea* picture_ = nullptr;
   QStatusBar* status_ = nullptr;
+  StatusLine* statusLine_ = nullptr;
   AudioCapture* capture_ = nullptr;
   FilePlayback* playback_ = nullptr;
   std::function<QString()> chooseSaveFile_;

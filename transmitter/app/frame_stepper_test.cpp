@@ -40,14 +40,14 @@ TEST(FrameStepper, SliderMovesExceptOnReleaseAndEndOfScroll) {
   FrameStepper s;
   s.startVideo(100);
   struct Case {
-    SliderAction action;
+    ScrollCode action;
     int slider;
     bool moves;
   } cases[] = {
-      {SliderAction::ThumbDragged, 40, true}, {SliderAction::LineDown, 41, true},
-      {SliderAction::PageUp, 31, true},       {SliderAction::Top, 0, true},
-      {SliderAction::Bottom, 100, true},      {SliderAction::ThumbReleased, 7, false},
-      {SliderAction::EndScroll, 9, false},    {SliderAction::LineUp, 99, true},
+      {ScrollCode::ThumbTrack, 40, true}, {ScrollCode::LineDown, 41, true},
+      {ScrollCode::PageUp, 31, true},       {ScrollCode::Top, 0, true},
+      {ScrollCode::Bottom, 100, true},      {ScrollCode::ThumbPosition, 7, false},
+      {ScrollCode::EndTrack, 9, false},    {ScrollCode::LineUp, 99, true},
   };
   int expected = 0;
   for (const auto& c : cases) {
@@ -57,7 +57,7 @@ TEST(FrameStepper, SliderMovesExceptOnReleaseAndEndOfScroll) {
   }
   // Dragged while stepping: the next step goes on from there.
   s.togglePlay();
-  s.slide(SliderAction::ThumbDragged, 50);
+  s.slide(ScrollCode::ThumbTrack, 50);
   s.step();
   EXPECT_EQ(s.position(), 51);
 }

@@ -73,7 +73,7 @@ ViewerWindow::ViewerWindow(QWidget* parent) : QMainWindow(parent) {
   setFont(dialogFont());
   buildControls();
   buildMenu();
-  resize(dialogX(258), dialogY(172) + menuBar()->sizeHint().height());
+  resize(dialogUnits(QSize(258, 172)) + QSize(0, menuBar()->sizeHint().height()));
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     move(screen->availableGeometry().center() - rect().center());
   }
@@ -112,7 +112,9 @@ void ViewerWindow::buildControls() {
   positionSlider_->setTickPosition(QSlider::NoTicks);
   setPositionRange();
 
-  statusLabel_ = sunkenLabel(client, QRect(0, 135, 257, 10), Qt::AlignLeft | Qt::AlignVCenter);
+  statusLabel_ = new StatusLine(client);
+  statusLabel_->setGeometry(dialogUnits(QRect(0, 135, 257, 10)));
+  statusLabel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   statusLabel_->setObjectName("status");
   averagingLabel_ = sunkenLabel(client, QRect(0, 145, 71, 15), Qt::AlignLeft | Qt::AlignVCenter);
   averagingLabel_->setObjectName("averaging");
@@ -209,8 +211,7 @@ void ViewerWindow::setPositionRange() {
 
 void ViewerWindow::showStatus() {
   const QString text = QString::fromStdString(core_.statusText());
-  statusLabel_->setText(text);
-  statusLabel_->setToolTip(text);
+  statusLabel_->setStatus(text);
 }
 
 void ViewerWindow::tick() {

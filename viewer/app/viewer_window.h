@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "platform/dialogs/status_line.h"
 #include "viewer/app/clipboard_copy.h"
 #include "viewer/playback/viewer_core.h"
 
@@ -84,7 +85,7 @@ class ViewerWindow : public QMainWindow {
   QPushButton* playButton_ = nullptr;
   QLabel* positionLabel_ = nullptr;
   QSlider* positionSlider_ = nullptr;
-  QLabel* statusLabel_ = nullptr;
+  StatusLine* statusLabel_ = nullptr;
   QLabel* averagingLabel_ = nullptr;
   QSlider* averagingSlider_ = nullptr;
   QList<QPointer<PictureDialog>> pictureDialogs_;
