@@ -37,7 +37,7 @@
 #include "receiver/app/recorder_controls.h"
 #include "receiver/app/dialog_layout.h"
 #include "receiver/app/help_texts.h"
-#include "receiver/app/picture_area.h"
+#include "receiver/app/received_picture_area.h"
 #include "receiver/picture/receiver_chain.h"
 #include "receiver/picture/receiver_image.h"
 
@@ -116,7 +116,7 @@ void MainDialog::buildControls() {
   const Rect size = dialogUnitsToPixels(kDialogSizeUnits, base);
   client_ = new QWidget(this);
   client_->setFixedSize(size.width, size.height);
-  picture_ = new PictureArea(client_);
+  picture_ = new ReceivedPictureArea(client_);
   picture_->move(0, 0);
 
   for (const ControlPlace& spec : kDialogControls) {

@@ -28,7 +28,7 @@ namespace kal {
 class AudioCapture;
 class StatusLine;
 class FilePlayback;
-class PictureArea;
+class ReceivedPictureArea;
 class ReceiverChain;
 
 class MainDialog : public QDialog {
@@ -66,7 +66,7 @@ class MainDialog : public QDialog {
   QWidget* control(int id) const { return controls_.value(id); }
   QAction* menuAction(int id) const { return actions_.value(id); }
   QMenuBar* menuBar() const { return menuBar_; }
-  PictureArea* pictureArea() const { return picture_; }
+  ReceivedPictureArea* pictureArea() const { return picture_; }
   QString statusText() const;
   // The failure shown for the current movie file, and whether any write of the
   // run failed (files opened since included).
@@ -105,7 +105,7 @@ class MainDialog : public QDialog {
   QHash<int, QAction*> actions_;
   QMenuBar* menuBar_ = nullptr;
   QWidget* client_ = nullptr;
-  PictureArea* picture_ = nullptr;
+  ReceivedPictureArea* picture_ = nullptr;
   QStatusBar* status_ = nullptr;
   StatusLine* statusLine_ = nullptr;
   AudioCapture* capture_ = nullptr;

@@ -20,7 +20,7 @@
 #include "receiver/app/dialog_layout.h"
 #include "receiver/app/kalvue_test_support.h"
 #include "receiver/app/main_dialog.h"
-#include "receiver/app/picture_area.h"
+#include "receiver/app/received_picture_area.h"
 #include "receiver/picture/receiver_chain.h"
 #include "receiver/picture/receiver_image.h"
 

@@ -19,7 +19,7 @@ class QSlider;
 
 namespace kal {
 
-class PictureArea;
+class ViewerCanvas;
 class PictureDialog;
 
 class ViewerWindow : public QMainWindow {
@@ -54,7 +54,7 @@ class ViewerWindow : public QMainWindow {
 
   ViewerCore& core() { return core_; }
   QTimer& timer() { return timer_; }
-  PictureArea* pictureArea() const { return picture_; }
+  ViewerCanvas* pictureArea() const { return picture_; }
   QSlider* positionSlider() const { return positionSlider_; }
   QSlider* averagingSlider() const { return averagingSlider_; }
   QLabel* positionLabel() const { return positionLabel_; }
@@ -81,7 +81,7 @@ class ViewerWindow : public QMainWindow {
   ViewerCore core_;
   ClipboardCopier clipboard_;
   QTimer timer_;
-  PictureArea* picture_ = nullptr;
+  ViewerCanvas* picture_ = nullptr;
   QPushButton* playButton_ = nullptr;
   QLabel* positionLabel_ = nullptr;
   QSlider* positionSlider_ = nullptr;
