@@ -127,7 +127,7 @@ void MainDialog::buildControls() {
       case ControlKind::PushButton: {
         auto* button = new QPushButton(caption, client_);
         button->setAutoDefault(false);
-        connect(button, &QPushButton::clicked, this, [this, id = spec.id] { command(id); });
+        connectButton(button, spec.id);
         widget = button;
         place = dialogUnitsToPixels(place, base);
         break;
@@ -150,7 +150,7 @@ void MainDialog::buildControls() {
       case ControlKind::CheckBox: {
         auto* box = new QCheckBox(caption, client_);
         // The box toggles its own mark; the setting is toggled by the command.
-        connect(box, &QCheckBox::clicked, this, [this, id = spec.id] { command(id); });
+        connect(box, &QCheckBox::clicked, this, [this, id = spec.id] { changeSetting(id); });
         widget = box;
         place = dialogUnitsToPixels(place, base);
         break;
@@ -188,34 +188,52 @@ void MainDialog::buildControls() {
   }
 }
 
+void MainDialog::connectButton(QPushButton* button, int id) {
+  switch (id) {
+    case kIdOpenFile:
+      connect(button, &QPushButton::clicked, this, &MainDialog::openFileToSave);
+      break;
+    case kIdCloseFile:
+      connect(button, &QPushButton::clicked, this, &MainDialog::closeRecording);
+      break;
+    case kIdStartSave:
+      connect(button, &QPushButton::clicked, this, &MainDialog::toggleSaving);
+      break;
+    default:
+      break;
+  }
+}
+
 void MainDialog::buildMenu() {
   menuBar_ = new QMenuBar(this);
-  auto add = [this](QMenu* menu, const char* text, int id) {
+  auto add = [this](QMenu* menu, const char* text, int id, auto slot) {
     QAction* action = menu->addAction(QString::fromUtf8(text));
-    connect(action, &QAction::triggered, this, [this, id] { command(id); });
+    connect(action, &QAction::triggered, this, slot);
     actions_.insert(id, action);
   };
+  // The menu items that change a setting go through the control rules by id.
+  auto setting = [this](int id) { return [this, id] { changeSetting(id); }; };
   QMenu* file = menuBar_->addMenu(QStringLiteral("&File"));
-  add(file, "&Open", kIdOpenFile);
+  add(file, "&Open", kIdOpenFile, [this] { openFileToSave(); });
   file->addSeparator();
-  add(file, "&Exit", kIdExit);
+  add(file, "&Exit", kIdExit, [this] { close(); });
   QMenu* size = menuBar_->addMenu(QStringLiteral("&Screen Size"));
-  add(size, "Small", kIdSmall);
+  add(size, "Small", kIdSmall, setting(kIdSmall));
   size->addSeparator();
-  add(size, "Large", kIdLarge);
+  add(size, "Large", kIdLarge, setting(kIdLarge));
   QAction* adjust = menuBar_->addAction(QStringLiteral("&Adjust input"));
-  connect(adjust, &QAction::triggered, this, [this] { command(kIdAdjustInput); });
+  connect(adjust, &QAction::triggered, this, &MainDialog::adjustInput);
   actions_.insert(kIdAdjustInput, adjust);
   QMenu* noise = menuBar_->addMenu(QStringLiteral("Noise filter"));
-  add(noise, "Light filter", kIdLightFilter);
+  add(noise, "Light filter", kIdLightFilter, setting(kIdLightFilter));
   noise->addSeparator();
-  add(noise, "Medium filter", kIdMediumFilter);
+  add(noise, "Medium filter", kIdMediumFilter, setting(kIdMediumFilter));
   noise->addSeparator();
-  add(noise, "Heavy filter", kIdHeavyFilter);
+  add(noise, "Heavy filter", kIdHeavyFilter, setting(kIdHeavyFilter));
   QMenu* help = menuBar_->addMenu(QStringLiteral("&Help"));
-  add(help, "&Help", kIdHelp);
+  add(help, "&Help", kIdHelp, [this] { showHelp(); });
   help->addSeparator();
-  add(help, "&About", kIdAbout);
+  add(help, "&About", kIdAbout, [this] { showAbout(); });
 }
 
 void MainDialog::setStartState() {
@@ -249,14 +267,13 @@ void MainDialog::command(int id) {
       close();
       return;
     case kIdStartSave:
-      if (!chain_->recorder().toggleSaving()) reportWriteFailure();
-      refreshRecorderControls();
+      toggleSaving();
       return;
     case kIdHelp:
-      showInformation(kHelpTitle, helpText());
+      showHelp();
       return;
     case kIdAbout:
-      showInformation(kAboutTitle, aboutText());
+      showAbout();
       return;
     case kIdAdjustInput:
       adjustInput();
@@ -268,8 +285,21 @@ void MainDialog::command(int id) {
       openFileToSave();
       return;
     default:
-      break;
+      changeSetting(id);
+      return;
   }
+}
+
+void MainDialog::toggleSaving() {
+  if (!chain_->recorder().toggleSaving()) reportWriteFailure();
+  refreshRecorderControls();
+}
+
+void MainDialog::showHelp() { showInformation(kHelpTitle, helpText()); }
+
+void MainDialog::showAbout() { showInformation(kAboutTitle, aboutText()); }
+
+void MainDialog::changeSetting(int id) {
   if (!applyCommand(settings_, id)) return;  // ids outside the table change nothing
   if (id == kIdLightFilter || id == kIdMediumFilter || id == kIdHeavyFilter)
     static_cast<QCheckBox*>(control(kIdNoiseFilter))

@@ -20,6 +20,7 @@ class QAction;
 class QLabel;
 class QMenuBar;
 class QMessageBox;
+class QPushButton;
 class QStatusBar;
 class QAudioDevice;
 
@@ -48,8 +49,16 @@ class MainDialog : public QDialog {
   // The work for one filled capture buffer (12288 samples): process, draw, count.
   void processBlock(std::span<const std::int16_t> block);
 
-  // Commands by id (menu items, buttons, check boxes), as the controls send them.
+  // What the control or menu item with this id does (the command line and tests
+  // use it; the controls are connected to their own slots). Ids outside the
+  // command table change nothing.
   void command(int id);
+  // Start save / Pause save / Resume.
+  void toggleSaving();
+  void showHelp();
+  void showAbout();
+  // A check box or menu item that changes a setting, by the control rules' id.
+  void changeSetting(int id);
   // A trackbar notification, as the sliders send them.
   void trackbar(int id, ScrollCode code, int position);
 
@@ -87,6 +96,7 @@ class MainDialog : public QDialog {
  private:
   void buildControls();
   void buildMenu();
+  void connectButton(QPushButton* button, int id);
   void setStartState();
   void refreshLabels();
   void refreshRecorderControls();
