@@ -237,7 +237,7 @@ namespace {
 
 // Keeps Qt's note about a missing XDG_RUNTIME_DIR (usual on servers and in
 // CI, harmless here) out of the command's one-line output; the rest passes.
-void QuietMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+void quietMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   if (message.startsWith(QLatin1String("QStandardPaths:"))) return;
   std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
 }
@@ -247,7 +247,7 @@ void QuietMessages(QtMsgType type, const QMessageLogContext& context, const QStr
 OffscreenGui::OffscreenGui() {
   if (QCoreApplication::instance()) return;
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  qInstallMessageHandler(QuietMessages);
+  qInstallMessageHandler(quietMessages);
   app_ = std::make_unique<QGuiApplication>(argc_, argv_);
 }
 

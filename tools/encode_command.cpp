@@ -35,7 +35,7 @@ constexpr const char* kUsage =
     "to the transmitter's 160 x 128 picture area, of which columns 32..127 are sent.\n";
 
 // Reads a picture file, with the reason in the error when it cannot.
-QImage ReadPicture(const std::string& path) {
+QImage readPicture(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) fail(path, std::strerror(errno));
   if (S_ISDIR(st.st_mode)) fail(path, "is a folder, not a picture");
@@ -48,7 +48,7 @@ QImage ReadPicture(const std::string& path) {
 }
 
 // The 96 x 128 source picture the transmitter would send for `image`.
-QImage SourcePicture(const QImage& image) {
+QImage sourcePicture(const QImage& image) {
   QImage rgb = image.convertToFormat(QImage::Format_RGB888);
   if (rgb.width() == kSourceWidth && rgb.height() == kSourceHeight) return rgb;
   const QImage area = rgb.scaled(kPictureAreaWidth, kPictureAreaHeight, Qt::IgnoreAspectRatio,
@@ -72,7 +72,7 @@ std::vector<std::uint8_t> CaptureBitmap(const QImage& source) {
   return bitmap;
 }
 
-int Encode(int argc, char** argv) {
+int encode(int argc, char** argv) {
   const cli::ParsedArgs args = cli::parseArgs(argc, argv,
                                               {{"--output", "-o", true},
                                                {"--rate", "", true},
@@ -97,9 +97,9 @@ int Encode(int argc, char** argv) {
   // object and no display.
   std::vector<std::vector<std::int16_t>> periods;
   for (const std::string& path : args.positional) {
-    const std::vector<std::uint8_t> bitmap = CaptureBitmap(SourcePicture(ReadPicture(path)));
+    const std::vector<std::uint8_t> bitmap = CaptureBitmap(sourcePicture(readPicture(path)));
     std::vector<std::int16_t> signal(kTxSamplesPerPicture);
-    Modulate(std::span<const std::uint8_t, kCaptureBitmapBytes>(bitmap.data(), bitmap.size()),
+    modulate(std::span<const std::uint8_t, kCaptureBitmapBytes>(bitmap.data(), bitmap.size()),
              std::span<std::int16_t, kTxSamplesPerPicture>(signal.data(), signal.size()));
     periods.push_back(std::move(signal));
   }
@@ -124,7 +124,7 @@ int Encode(int argc, char** argv) {
 }  // namespace
 
 int runEncode(int argc, char** argv) {
-  return cli::runCommand("encode", [&] { return Encode(argc, argv); });
+  return cli::runCommand("encode", [&] { return encode(argc, argv); });
 }
 
 }  // namespace kal

@@ -8,7 +8,7 @@
 namespace kal {
 namespace {
 
-std::vector<int> Steps(FrameStepper& s, int n) {
+std::vector<int> steps(FrameStepper& s, int n) {
   std::vector<int> seen;
   for (int i = 0; i < n; ++i) {
     s.step();
@@ -21,10 +21,10 @@ TEST(FrameStepper, StepsWrapAfterTheFrameCount) {
   FrameStepper s;
   EXPECT_TRUE(s.frozen());
   // No video: the frame count is 0, every step wraps straight back to 0.
-  EXPECT_EQ(Steps(s, 3), (std::vector<int>{0, 0, 0}));
+  EXPECT_EQ(steps(s, 3), (std::vector<int>{0, 0, 0}));
   s.startVideo(3);
   // Positions run 0..frame count inclusive, as the slider's range does.
-  EXPECT_EQ(Steps(s, 6), (std::vector<int>{1, 2, 3, 0, 1, 2}));
+  EXPECT_EQ(steps(s, 6), (std::vector<int>{1, 2, 3, 0, 1, 2}));
   s.togglePlay();
   EXPECT_FALSE(s.frozen());
   s.togglePlay();

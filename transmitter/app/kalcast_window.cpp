@@ -42,7 +42,7 @@ constexpr QRect kFormatButtonUnits(53, 80, 53, 14);
 constexpr QRect kSlider(31, 130, 129, 24);
 constexpr QSize kClientSize(160, 174);
 
-QIcon ProgramIcon() {
+QIcon programIcon() {
   QPixmap pixmap(32, 32);
   QPainter painter(&pixmap);
   const QColor bars[] = {Qt::white, Qt::yellow, Qt::cyan, Qt::green, Qt::magenta, Qt::red, Qt::blue, Qt::black};
@@ -73,7 +73,7 @@ class PictureAreaView : public QWidget {
 KalcastWindow::KalcastWindow(const KalcastOptions& options, QWidget* parent)
     : QMainWindow(parent), options_(options) {
   setWindowTitle(kStartTitle);
-  setWindowIcon(ProgramIcon());
+  setWindowIcon(programIcon());
 
   auto* client = new QWidget(this);
   client->setFixedSize(kClientSize);

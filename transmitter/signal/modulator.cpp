@@ -20,7 +20,7 @@ constexpr int kLineCount = kLinesPerPicture + 1;  // lines 0..48; 0 and 48 are h
 using FrequencyTable = std::array<std::array<float, kLineCount>, kCarrierCount>;
 
 // Split, block sums and colour matrix, then the carriers' F for every line.
-FrequencyTable CarrierFrequencies(std::span<const std::uint8_t, kCaptureBitmapBytes> bitmap) {
+FrequencyTable carrierFrequencies(std::span<const std::uint8_t, kCaptureBitmapBytes> bitmap) {
   // Pixel planes indexed [r][c], c = 95 - x, r = 127 - y: the memory rows run
   // bottom-up and each row from the left, so c counts down along a row.
   std::vector<std::array<std::array<int, kSourceWidth>, kSourceHeight>> planes(3);  // blue, green, red
@@ -76,8 +76,8 @@ FrequencyTable CarrierFrequencies(std::span<const std::uint8_t, kCaptureBitmapBy
 // Sample pairs of line t: pair m belongs to the line nearest (2m + 1) / 1280,
 // so lines 0 and 48 are half lines.
 constexpr int kPairsPerLine = kTxSamplesPerLine / 2;  // 640
-constexpr int FirstPairOfLine(int t) { return t == 0 ? 0 : kPairsPerLine * t - kPairsPerLine / 2; }
-constexpr int PairsInLine(int t) {
+constexpr int firstPairOfLine(int t) { return t == 0 ? 0 : kPairsPerLine * t - kPairsPerLine / 2; }
+constexpr int pairsInLine(int t) {
   return (t == 0 || t == kLinesPerPicture) ? kPairsPerLine / 2 : kPairsPerLine;
 }
 
@@ -87,14 +87,14 @@ namespace {
 
 // Running sums per sample pair (both samples of a pair get the same value),
 // held as whole numbers in doubles.
-std::vector<double> CarrierSums(std::span<const std::uint8_t, kCaptureBitmapBytes> bitmap) {
-  const FrequencyTable frequencies = CarrierFrequencies(bitmap);
+std::vector<double> carrierSums(std::span<const std::uint8_t, kCaptureBitmapBytes> bitmap) {
+  const FrequencyTable frequencies = carrierFrequencies(bitmap);
   std::vector<double> sums(kTxSamplePairsPerPicture, 0.0);
   std::vector<double> scratch(kPairsPerLine + 1);
   float phi = 0.0f;  // chained through all 49 carriers
   for (const auto& carrier : frequencies) {
     for (int t = 0; t < kLineCount; ++t) {
-      phi = SynthesiseRun(phi, carrier[t], PairsInLine(t), sums.data() + FirstPairOfLine(t),
+      phi = synthesiseRun(phi, carrier[t], pairsInLine(t), sums.data() + firstPairOfLine(t),
                           kCarrierAmplitude, scratch.data());
     }
   }
@@ -103,9 +103,9 @@ std::vector<double> CarrierSums(std::span<const std::uint8_t, kCaptureBitmapByte
 
 }  // namespace
 
-void Modulate(std::span<const std::uint8_t, kCaptureBitmapBytes> captureBitmap,
+void modulate(std::span<const std::uint8_t, kCaptureBitmapBytes> captureBitmap,
               std::span<std::int16_t, kTxSamplesPerPicture> output) {
-  const std::vector<double> sums = CarrierSums(captureBitmap);
+  const std::vector<double> sums = carrierSums(captureBitmap);
   for (int m = 0; m < kTxSamplePairsPerPicture; ++m) {
     const auto s = static_cast<std::int16_t>(std::clamp(sums[m], -32768.0, 32767.0));
     output[2 * m] = s;
@@ -113,9 +113,9 @@ void Modulate(std::span<const std::uint8_t, kCaptureBitmapBytes> captureBitmap,
   }
 }
 
-void ModulateUnlimited(std::span<const std::uint8_t, kCaptureBitmapBytes> captureBitmap,
+void modulateUnlimited(std::span<const std::uint8_t, kCaptureBitmapBytes> captureBitmap,
                        std::span<std::int32_t, kTxSamplesPerPicture> output) {
-  const std::vector<double> sums = CarrierSums(captureBitmap);
+  const std::vector<double> sums = carrierSums(captureBitmap);
   for (int m = 0; m < kTxSamplePairsPerPicture; ++m) {
     output[2 * m] = output[2 * m + 1] = static_cast<std::int32_t>(sums[m]);
   }
