@@ -94,7 +94,7 @@ long parseInt(std::string_view subject, std::string_view text, long min, long ma
   return v;
 }
 
-ParsedArgs parseArgs(int argc, char** argv, const std::vector<OptionSpec>& specs) {
+ParsedArgs parseArgs(int argc, char** argv, const std::vector<OptionDef>& options) {
   ParsedArgs parsed;
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
@@ -120,12 +120,12 @@ ParsedArgs parseArgs(int argc, char** argv, const std::vector<OptionSpec>& specs
         inlineValue = arg.substr(eq + 1);
       }
     }
-    const auto spec = std::find_if(specs.begin(), specs.end(), [&](const OptionSpec& s) {
-      return s.name == key || (!s.alias.empty() && s.alias == key);
+    const auto def = std::find_if(options.begin(), options.end(), [&](const OptionDef& o) {
+      return o.name == key || (!o.alias.empty() && o.alias == key);
     });
-    if (spec == specs.end()) fail(key, "unknown option");
-    auto& slot = parsed.options[spec->name];
-    if (!spec->takesValue) {
+    if (def == options.end()) fail(key, "unknown option");
+    auto& slot = parsed.options[def->name];
+    if (!def->takesValue) {
       if (inlineValue) fail(key, "takes no value");
       slot.emplace_back();
       continue;

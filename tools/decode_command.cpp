@@ -19,6 +19,7 @@
 #include "receiver/picture/receiver_chain.h"
 #include "receiver/picture/receiver_image.h"
 #include "tools/cli_support.h"
+#include "tools/command_options.h"
 #include "tools/commands.h"
 
 namespace kal {
@@ -171,13 +172,7 @@ class Progress {
 };
 
 int decode(int argc, char** argv) {
-  const std::vector<cli::OptionSpec> specs = {
-      {"--movie", "", true},      {"--png", "", true},        {"--png-dir", "", true},
-      {"--large", "", false},     {"--tune", "", true},       {"--balance", "", true},
-      {"--half-pixel", "", true}, {"--saturation", "", true}, {"--contrast", "", true},
-      {"--brightness", "", true}, {"--noise", "", true},      {"--hfilter", "", true},
-      {"--vinterp", "", true}};
-  const cli::ParsedArgs args = cli::parseArgs(argc, argv, specs);
+  const cli::ParsedArgs args = cli::parseArgs(argc, argv, optionsOf("decode"));
   if (args.helpRequested) {
     std::fputs(kUsage, stdout);
     return 0;

@@ -14,6 +14,7 @@
 #include "formats/picture_signal.h"
 #include "platform/sound_file/sound_file_writer.h"
 #include "tools/cli_support.h"
+#include "tools/command_options.h"
 #include "tools/commands.h"
 #include "transmitter/signal/modulator.h"
 
@@ -73,11 +74,7 @@ std::vector<std::uint8_t> CaptureBitmap(const QImage& source) {
 }
 
 int encode(int argc, char** argv) {
-  const cli::ParsedArgs args = cli::parseArgs(argc, argv,
-                                              {{"--output", "-o", true},
-                                               {"--rate", "", true},
-                                               {"--lead", "", true},
-                                               {"--repeat", "", true}});
+  const cli::ParsedArgs args = cli::parseArgs(argc, argv, optionsOf("encode"));
   if (args.helpRequested) {
     std::fputs(kUsage, stdout);
     return 0;

@@ -9,6 +9,7 @@
 
 #include "formats/picture_signal.h"
 #include "tools/cli_support.h"
+#include "tools/command_options.h"
 #include "tools/commands.h"
 
 namespace kal {
@@ -54,7 +55,7 @@ QImage drawTestCard() {
 }
 
 int testCard(int argc, char** argv) {
-  const cli::ParsedArgs args = cli::parseArgs(argc, argv, {});
+  const cli::ParsedArgs args = cli::parseArgs(argc, argv, optionsOf("testcard"));
   if (args.helpRequested) {
     std::fputs(kUsage, stdout);
     return 0;

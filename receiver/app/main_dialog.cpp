@@ -119,15 +119,15 @@ void MainDialog::buildControls() {
   picture_ = new ReceivedPictureArea(client_);
   picture_->move(0, 0);
 
-  for (const ControlPlace& spec : kDialogControls) {
-    const QString caption = QString::fromUtf8(spec.caption);
+  for (const ControlPlace& item : kDialogControls) {
+    const QString caption = QString::fromUtf8(item.caption);
     QWidget* widget = nullptr;
-    Rect place = spec.place;
-    switch (spec.kind) {
+    Rect place = item.place;
+    switch (item.kind) {
       case ControlKind::PushButton: {
         auto* button = new QPushButton(caption, client_);
         button->setAutoDefault(false);
-        connectButton(button, spec.id);
+        connectButton(button, item.id);
         widget = button;
         place = dialogUnitsToPixels(place, base);
         break;
@@ -150,16 +150,16 @@ void MainDialog::buildControls() {
       case ControlKind::CheckBox: {
         auto* box = new QCheckBox(caption, client_);
         // The box toggles its own mark; the setting is toggled by the command.
-        connect(box, &QCheckBox::clicked, this, [this, id = spec.id] { changeSetting(id); });
+        connect(box, &QCheckBox::clicked, this, [this, id = item.id] { changeSetting(id); });
         widget = box;
         place = dialogUnitsToPixels(place, base);
         break;
       }
       case ControlKind::HorizontalTrackbar:
       case ControlKind::VerticalTrackbar: {
-        const bool vertical = spec.kind == ControlKind::VerticalTrackbar;
+        const bool vertical = item.kind == ControlKind::VerticalTrackbar;
         auto* slider = new QSlider(vertical ? Qt::Vertical : Qt::Horizontal, client_);
-        const TrackbarRange range = trackbarRange(spec.id);
+        const TrackbarRange range = trackbarRange(item.id);
         slider->setRange(range.minimum, range.maximum);
         slider->setPageStep((range.maximum - range.minimum) / 5);
         slider->setTickPosition(QSlider::NoTicks);
@@ -169,7 +169,7 @@ void MainDialog::buildControls() {
           slider->setInvertedControls(true);
         }
         slider->setValue(range.maximum / 2);
-        const int id = spec.id;
+        const int id = item.id;
         connect(slider, &QSlider::sliderMoved, this,
                 [this, id](int position) { trackbar(id, ScrollCode::ThumbTrack, position); });
         connect(slider, &QSlider::actionTriggered, this, [this, id, slider](int action) {
@@ -182,9 +182,9 @@ void MainDialog::buildControls() {
       }
     }
     widget->setGeometry(place.x, place.y, place.width, place.height);
-    widget->setProperty("controlId", spec.id);
-    if (spec.id != kIdNone) controls_.insert(spec.id, widget);
-    if (spec.id == kIdCloseFile || spec.id == kIdStartSave) widget->setEnabled(false);
+    widget->setProperty("controlId", item.id);
+    if (item.id != kIdNone) controls_.insert(item.id, widget);
+    if (item.id == kIdCloseFile || item.id == kIdStartSave) widget->setEnabled(false);
   }
 }
 

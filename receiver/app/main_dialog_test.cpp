@@ -109,7 +109,7 @@ void MainDialogTest::startState() {
   for (QObject* child : d.pictureArea()->parentWidget()->children())
     if (child->property("controlId").isValid()) order << child->property("controlId").toInt();
   QList<int> expected;
-  for (const ControlPlace& spec : kDialogControls) expected << spec.id;
+  for (const ControlPlace& item : kDialogControls) expected << item.id;
   QCOMPARE(order, expected);
   QCOMPARE(slider(d, kIdSaturation)->geometry(), QRect(0, 315, 192, 27));
   QCOMPARE(slider(d, kIdContrast)->geometry(), QRect(365, 80, 25, 85));
