@@ -39,34 +39,40 @@ FrequencyTable carrierFrequencies(std::span<const std::uint8_t, kCaptureBitmapBy
       float bar[3];
       for (int q = 0; q < 3; ++q) {
         const auto& pl = planes[q];
-        bar[q] = static_cast<float>((pl[r + 1][c] + pl[r][c] + pl[r][c + 1] + pl[r + 1][c + 1]) / 128.0);
+        bar[q] = static_cast<float>((pl[r + 1][c] + pl[r][c] + pl[r][c + 1] + pl[r + 1][c + 1]) / kBlockSumDivisor);
       }
       const double B = bar[0], G = bar[1], R = bar[2];
-      y[i][j] = static_cast<float>(double(0.3f) * R + double(0.6f) * G + double(0.1f) * B);
-      v[i][j] = static_cast<float>(double(0.615f) * R - double(0.515f) * G - double(0.1f) * B);
-      u[i][j] = static_cast<float>(-double(0.147f) * R - double(0.289f) * G + double(0.436f) * B);
+      y[i][j] = static_cast<float>(double(kLumaFromRed) * R + double(kLumaFromGreen) * G + double(kLumaFromBlue) * B);
+      v[i][j] = static_cast<float>(double(kRedDiffFromRed) * R - double(kRedDiffFromGreen) * G -
+                                    double(kRedDiffFromBlue) * B);
+      u[i][j] = static_cast<float>(-double(kBlueDiffFromRed) * R - double(kBlueDiffFromGreen) * G +
+                                    double(kBlueDiffFromBlue) * B);
     }
   }
 
   FrequencyTable table{};
   int slot = 0;
   for (int k = kLumaFirstCarrier; k <= kLumaLastCarrier; ++k, ++slot) {
-    for (int t = 0; t < kLineCount; ++t) table[slot][t] = static_cast<float>(30.0 * k + y[k - 38][t]);
+    const double rest = kUnitsPerCarrier * k;
+    for (int t = 0; t < kLineCount; ++t) table[slot][t] = static_cast<float>(rest + y[lumaRowPair(k)][t]);
   }
   for (int k = kRedFirstCarrier; k <= kRedLastCarrier; ++k, ++slot) {
-    const int C = 4 * k - 22;
+    const int C = redFirstRowPair(k);
+    const double rest = kUnitsPerCarrier * k;
     for (int t = 0; t < kLineCount; ++t) {
-      const double mean = (double(v[C + 1][t]) + v[C][t] + v[C + 2][t] + v[C + 3][t]) / 4.0;
-      table[slot][t] = static_cast<float>(30.0 * k + mean);
+      const double mean = (double(v[C + 1][t]) + v[C][t] + v[C + 2][t] + v[C + 3][t]) / kRedRowPairs;
+      table[slot][t] = static_cast<float>(rest + mean);
     }
   }
   for (int k = kBlueFirstCarrier; k <= kBlueLastCarrier; ++k, ++slot) {
-    const int C = 9 * k - 153;
+    const int C = blueFirstRowPair(k);
+    const double rest = kUnitsPerCarrier * k;
     for (int t = 0; t < kLineCount; ++t) {
       // Two roundings to single precision, the first after five of the nine rows.
-      const double first = (double(u[C + 1][t]) + u[C][t] + u[C + 2][t] + u[C + 3][t] + u[C + 4][t]) / 9.0;
-      const float F1 = static_cast<float>(30.0 * k + first);
-      const double second = (double(u[C + 6][t]) + u[C + 5][t] + u[C + 7][t] + u[C + 8][t]) / 9.0;
+      const double first =
+          (double(u[C + 1][t]) + u[C][t] + u[C + 2][t] + u[C + 3][t] + u[C + 4][t]) / kBlueRowPairs;
+      const float F1 = static_cast<float>(rest + first);
+      const double second = (double(u[C + 6][t]) + u[C + 5][t] + u[C + 7][t] + u[C + 8][t]) / kBlueRowPairs;
       table[slot][t] = static_cast<float>(double(F1) + second);
     }
   }
