@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/channel_options.h"
 #include "tools/cli_support.h"
 #include "tools/command_options.h"
 
@@ -62,6 +63,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     const kal::cli::ParsedArgs args = kal::cli::parseArgs(argc, argv.data(), chosen->options);
     readValues(args, chosen->options);
+    if (chosen->command == "channel") {
+      // The command's own reading of its options, then the check against
+      // the input's rate.
+      const kal::channel::ChannelSettings settings = kal::channelSettingsFromArgs(args);
+      for (const int rate : {8000, 9600, 48000}) {
+        try {
+          kal::checkChannelSettingsForRate(settings, rate);
+        } catch (const kal::cli::CommandError& e) {
+          if (std::string(e.what()).empty()) std::abort();
+        }
+      }
+    }
   } catch (const kal::cli::CommandError& e) {
     if (std::string(e.what()).empty()) std::abort();  // an error always says why
   }

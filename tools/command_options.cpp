@@ -1,5 +1,7 @@
 #include "tools/command_options.h"
 
+#include "tools/channel_options.h"
+
 namespace kal {
 
 const std::vector<CommandOptions>& commandOptionTables() {
@@ -17,6 +19,9 @@ const std::vector<CommandOptions>& commandOptionTables() {
         {"--contrast", "", true}, {"--ticks", "", true}, {"--large", "", false},
         {"--format", "", true}}},
       {"testcard", {}},
+      {"testpicture", {}},
+      {"compare", {}},
+      {"channel", channelOptionDefs()},
   };
   return tables;
 }

@@ -10,7 +10,7 @@
 namespace kal {
 
 struct CommandOptions {
-  std::string command;  // "encode", "decode", "view", "testcard"
+  std::string command;  // "encode", "decode", "view", "testcard", ...
   std::vector<cli::OptionDef> options;
 };
 

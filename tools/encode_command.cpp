@@ -59,7 +59,7 @@ QImage sourcePicture(const QImage& image) {
 
 // The capture bitmap of a source picture: rows bottom-up, pixels as blue,
 // green, red bytes.
-std::vector<std::uint8_t> CaptureBitmap(const QImage& source) {
+std::vector<std::uint8_t> captureBitmapOf(const QImage& source) {
   std::vector<std::uint8_t> bitmap(kCaptureBitmapBytes);
   for (int y = 0; y < kSourceHeight; ++y) {
     const uchar* line = source.constScanLine(y);
@@ -94,7 +94,7 @@ int encode(int argc, char** argv) {
   // object and no display.
   std::vector<std::vector<std::int16_t>> periods;
   for (const std::string& path : args.positional) {
-    const std::vector<std::uint8_t> bitmap = CaptureBitmap(sourcePicture(readPicture(path)));
+    const std::vector<std::uint8_t> bitmap = captureBitmapOf(sourcePicture(readPicture(path)));
     std::vector<std::int16_t> signal(kTxSamplesPerPicture);
     modulate(std::span<const std::uint8_t, kCaptureBitmapBytes>(bitmap.data(), bitmap.size()),
              std::span<std::int16_t, kTxSamplesPerPicture>(signal.data(), signal.size()));
