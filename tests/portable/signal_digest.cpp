@@ -108,7 +108,7 @@ int main() {
   std::vector<std::int16_t> signal;
   for (std::size_t i = 0; i < bitmaps.size(); ++i) {
     std::vector<std::int16_t> period(kal::kTxSamplesPerPicture);
-    kal::Modulate(std::span<const std::uint8_t, kal::kCaptureBitmapBytes>(bitmaps[i]),
+    kal::modulate(std::span<const std::uint8_t, kal::kCaptureBitmapBytes>(bitmaps[i]),
                   std::span<std::int16_t, kal::kTxSamplesPerPicture>(period));
     Digest d;
     d.add(std::span<const std::int16_t>(period));

@@ -1,7 +1,7 @@
 // Four double-precision sines at once with AVX2 and FMA, accurate to about
-// an ulp, for phases in [0, 8): Sin1 of sine_poly.h in four lanes, the same
-// operations in the same order, so the results are bit for bit Sin1's. Only
-// for functions compiled for AVX2 and FMA (Sin8, eight at once, only for
+// an ulp, for phases in [0, 8): sin1 of sine_poly.h in four lanes, the same
+// operations in the same order, so the results are bit for bit sin1's. Only
+// for functions compiled for AVX2 and FMA (sin8, eight at once, only for
 // functions compiled for AVX-512).
 #pragma once
 
@@ -12,7 +12,7 @@
 
 namespace kal::sine4 {
 
-__attribute__((target("avx2,fma"))) inline __m256d Sin4(__m256d x) {
+__attribute__((target("avx2,fma"))) inline __m256d sin4(__m256d x) {
   const __m256d j = _mm256_round_pd(_mm256_mul_pd(x, _mm256_set1_pd(kTwoOverPi)),
                                     _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
   __m256d r = _mm256_fnmadd_pd(j, _mm256_set1_pd(kPiOver2Hi), x);
@@ -48,8 +48,8 @@ __attribute__((target("avx2,fma"))) inline __m256d Sin4(__m256d x) {
 }
 
 // The same eight at a time with AVX-512: the same operations in the same
-// order, so the results are bit for bit those of Sin4.
-__attribute__((target("avx512f"))) inline __m512d Sin8(__m512d x) {
+// order, so the results are bit for bit those of sin4.
+__attribute__((target("avx512f"))) inline __m512d sin8(__m512d x) {
   const __m512d j = _mm512_roundscale_pd(_mm512_mul_pd(x, _mm512_set1_pd(kTwoOverPi)),
                                          _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
   __m512d r = _mm512_fnmadd_pd(j, _mm512_set1_pd(kPiOver2Hi), x);

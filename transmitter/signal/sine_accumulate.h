@@ -10,9 +10,9 @@ namespace kal {
 // (sine_poly.h) agrees with the C library's to within an ulp or two, so a sum
 // differs from one made with std::sin only when it falls within about 1e-12 of
 // a half; it is the same on every machine, with or without vector units.
-void AccumulateSine(const double* phase, double* acc, std::size_t count, double amplitude);
+void accumulateSine(const double* phase, double* acc, std::size_t count, double amplitude);
 
 // The same with std::sin, as a yardstick.
-void AccumulateSineLibm(const double* phase, double* acc, std::size_t count, double amplitude);
+void accumulateSineLibm(const double* phase, double* acc, std::size_t count, double amplitude);
 
 }  // namespace kal

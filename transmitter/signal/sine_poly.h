@@ -28,7 +28,7 @@ inline constexpr double C4 = -2.75573143513906633035e-07;
 inline constexpr double C5 = 2.08757232129817482790e-09;
 inline constexpr double C6 = -1.13596475577881948265e-11;
 
-inline double Sin1(double x) {
+inline double sin1(double x) {
   const double j = std::nearbyint(x * kTwoOverPi);  // ties to even, as the vector rounding
   double r = std::fma(-j, kPiOver2Hi, x);
   r = std::fma(-j, kPiOver2Lo, r);

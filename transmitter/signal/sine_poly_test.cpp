@@ -33,7 +33,7 @@ std::vector<double> phases() {
 
 TEST(SinePolynomial, WithinTwoUlpsOfTheLibrary) {
   for (const double x : phases()) {
-    const double got = sine4::Sin1(x), want = std::sin(x);
+    const double got = sine4::sin1(x), want = std::sin(x);
     const double ulp = std::nextafter(std::fabs(want), 1e9) - std::fabs(want);
     ASSERT_LE(std::fabs(got - want), 2 * ulp) << x;
   }
@@ -41,7 +41,7 @@ TEST(SinePolynomial, WithinTwoUlpsOfTheLibrary) {
 
 #if KAL_X86_KERNELS
 __attribute__((target("avx2,fma"))) void sin4(const double* x, double* out) {
-  _mm256_storeu_pd(out, sine4::Sin4(_mm256_loadu_pd(x)));
+  _mm256_storeu_pd(out, sine4::sin4(_mm256_loadu_pd(x)));
 }
 
 TEST(SinePolynomial, VectorLanesGiveTheSameBits) {
@@ -51,7 +51,7 @@ TEST(SinePolynomial, VectorLanesGiveTheSameBits) {
     double lanes[4];
     sin4(x.data() + i, lanes);
     for (int k = 0; k < 4; ++k) {
-      const double one = sine4::Sin1(x[i + k]);
+      const double one = sine4::sin1(x[i + k]);
       ASSERT_EQ(std::memcmp(&one, &lanes[k], sizeof one), 0) << x[i + k];
     }
   }
