@@ -70,7 +70,7 @@ double ShiftTracker::error() const { return started_ ? std::sqrt(std::max(pss_, 
 
 LockState ShiftTracker::state() const {
   if (!started_) return LockState::Searching;
-  return measurements_ >= 2 && error() < 2.0 * kLockedError ? LockState::Locked : LockState::Locking;
+  return measurements_ >= 1 && error() < kLockedError * 4.0 ? LockState::Locked : LockState::Locking;
 }
 
 double ShiftTracker::confidence() const {

@@ -5,12 +5,17 @@
 #include <complex>
 #include <numbers>
 #include <vector>
-#include <cstdlib>
 
 #include "receiver/carriers/carrier_index.h"
 
 namespace kal {
 namespace {
+
+// Whether a turn growing with the carrier number, as a line length a little
+// off gives, is taken out of the values at once. The rest line measures it too
+// coarsely on most pictures (the carriers' crosstalk where every carrier
+// leaves or enters its rest), so the picture clock measures the line length.
+constexpr bool kUndoLineTurn = false;
 
 double centreValue(int i) { return isLumaIndex(i) ? kLumaCentreValue : kColourCentreValue; }
 
@@ -60,10 +65,15 @@ void PictureDecoder::decode(const SampleStream& stream, double start, double lin
 
     for (int t = 0; t < kPictureLines; ++t) {
       out.value[c][t] = static_cast<float>(centre + advances[t] / radiansPerValue);
-      // A line where the carrier is weaker than its mean is that much noisier.
-      const double cellSnr = std::max(std::norm(phasors_[2 * t + 1].z[c]) / noise - 1.0, 1e-3);
-      const double fade = std::clamp(carrierSnr / cellSnr, 0.25, 100.0);
-      out.variance[c][t] = static_cast<float>(stepVariance * solver_.advanceVariance(t) * fade /
+      // The phase noise of the windows around the line, from each window's
+      // carrier power against the empty bins (a faded line is noisier).
+      double phaseVariance = 0.0;
+      for (int j = 2 * t; j <= 2 * t + 2; ++j) {
+        const double snr = std::max(std::norm(phasors_[j].z[c]) / noise - 1.0, 1e-2);
+        phaseVariance += 0.5 / snr;
+      }
+      phaseVariance /= 3.0;
+      out.variance[c][t] = static_cast<float>(std::min(2.0 * phaseVariance, 10.0) * solver_.advanceVariance(t) /
                                               (radiansPerValue * radiansPerValue));
     }
     // What the rest line says of the shift.
@@ -123,7 +133,7 @@ void PictureDecoder::decode(const SampleStream& stream, double start, double lin
   out.lineError = b / std::numbers::pi;
   out.lineErrorError = std::sqrt(varB) / std::numbers::pi;
   // Undo the turn of the line length at once, as far as it stands out of the noise.
-  const double keep = getenv("KEEP") ? b * b / (b * b + varB) : 0.0;
+  const double keep = kUndoLineTurn ? b * b / (b * b + varB) : 0.0;
   for (int c = 0; c < kCarrierCount; ++c) {
     const double fix = keep * b * carrierOfIndex(c) / radiansPerValue;
     for (int t = 0; t < kPictureLines; ++t) out.value[c][t] -= static_cast<float>(fix);

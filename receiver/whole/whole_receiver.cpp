@@ -18,7 +18,8 @@ constexpr double kTrackTolerance = 200.0;
 // Boundaries in a row not found before the sync is given up.
 constexpr int kMaxMisses = 4;
 // A comb search counts when it is this sure of the comb's position.
-constexpr double kCombConfidence = 0.15;
+constexpr double kCombConfidence = 0.06;
+constexpr double kCombAgreement = 3.0;
 // Samples a window reaches beyond the stretch it is placed in.
 constexpr long long kMargin = 2 * kWindowLength + 2;
 // Whether the period measured from the rest lines steers the picture clock.
@@ -49,9 +50,14 @@ bool WholeReceiver::tryComb() {
   if (!stream_.holds(combFrom_, combFrom_ + kCaptureSamples)) return false;
   std::copy(stream_.at(combFrom_), stream_.at(combFrom_) + kCaptureSamples, combSamples_.begin());
   const CoarseShift coarse = comb_.search(combSamples_);
-  if (coarse.confidence >= kCombConfidence) {
+  // Two searches in a row, half a picture apart, must agree.
+  const bool agrees = coarse.confidence >= kCombConfidence && lastComb_.confidence >= kCombConfidence &&
+                      std::abs(coarse.hz - lastComb_.hz) <= kCombAgreement;
+  lastComb_ = coarse;
+  if (agrees) {
     tracker_.start(coarse.hz, static_cast<double>(combFrom_ + kCaptureSamples / 2) / kRxSampleRate);
-    scanFrom_ = combFrom_;
+    scanFrom_ = combFrom_ - kCaptureSamples / 2;
+    lastComb_ = CoarseShift{};
   } else {
     stream_.dropBefore(combFrom_ + kCaptureSamples / 2 - kMargin);
   }
@@ -81,6 +87,7 @@ bool WholeReceiver::tryAcquire() {
     if (tracker_.state() != LockState::Locked) {
       tracker_.reset();
       combFrom_ = scanFrom_;
+      lastComb_ = CoarseShift{};
     }
   }
   return true;

@@ -70,6 +70,7 @@ class WholeReceiver {
   PictureDecoder decoder_;
   StillAverage stills_;
   std::vector<float> combSamples_;
+  CoarseShift lastComb_;
 
   long long combFrom_ = 0;   // where the next comb search starts
   long long scanFrom_ = 0;   // where the next search for a first boundary starts
