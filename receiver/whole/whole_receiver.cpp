@@ -10,9 +10,9 @@ namespace kal {
 namespace {
 
 constexpr int kAcquireHop = 16;
-constexpr int kTrackHop = 16;
+constexpr int kTrackHop = 32;
 // A boundary is searched this far either side of where the clock puts it.
-constexpr int kTrackReach = 1400;
+constexpr int kTrackReach = 1100;
 // A found boundary further than this from the prediction is not believed.
 constexpr double kTrackTolerance = 200.0;
 // Boundaries in a row not found before the sync is given up.
