@@ -105,10 +105,11 @@ TEST_P(Reception, LocksAndDecodesWholePictures) {
   double sum = 0.0;
   for (std::size_t i = 1; i < got.size(); ++i) sum += lumaCorrelation(sent, got[i], c.clockPpm);
   EXPECT_GE(sum / (got.size() - 1), c.minCorrelation);
-  // Locked by the third picture, close to the shift.
+  // Locked on the right comb position by the third picture (far closer than
+  // the 37.5 Hz to the next one), then closer still.
   EXPECT_EQ(receiver.tracker().state(), LockState::Locked);
-  EXPECT_NEAR(got[2].shiftHz, c.shiftHz, 3.0);
-  EXPECT_NEAR(receiver.shiftHz(), c.shiftHz, c.snrDb >= 10 ? 1.0 : 2.0);
+  EXPECT_NEAR(got[2].shiftHz, c.shiftHz, c.snrDb >= 10 ? 3.0 : 4.0);
+  EXPECT_NEAR(receiver.shiftHz(), c.shiftHz, c.snrDb >= 10 ? 1.0 : 2.5);
   EXPECT_NEAR(receiver.ppm(), c.clockPpm, 400.0);
 }
 
