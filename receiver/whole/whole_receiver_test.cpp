@@ -141,9 +141,11 @@ TEST(Reception, PictureStartsAtTheBoundary) {
   }
 }
 
-// Not yet met: the rest line's measure of the shift is off by a few hertz on
-// this picture (crosstalk where every carrier steps from rest into the bars),
-// and each hertz moves the colour differences by a fifth of their range.
+// Not yet met: on this picture the shift comes out about a hertz off (the rest
+// line's measure suffers from the carriers' crosstalk where they all step from
+// rest into the bars, and from a boundary placed some samples off, as happens
+// where the carriers jump alike), and each hertz moves the colour differences
+// by a fifth of their range: the bars' red and blue are 40..75 off.
 TEST(Reception, DISABLED_ColourBarsComeOutAsSent) {
   channel::ChannelSettings settings;  // a clean channel, but shifted
   settings.shiftHz = -70.0;
