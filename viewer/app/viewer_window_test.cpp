@@ -54,10 +54,10 @@ class ViewerWindowTest : public QObject {
     trigger(w, "1fps");
     QCOMPARE(w.timer().interval(), 900);
     QVERIFY(w.timer().isActive());
-    QCOMPARE(w.statusLabel()->text(), QString("Playing \"\" at 3 frames per sec"));
+    QCOMPARE(w.statusLabel()->text(), QString("Playing \"\" at 1.1 frames per sec"));
     trigger(w, "3fps");
     QCOMPARE(w.timer().interval(), 300);
-    QCOMPARE(w.statusLabel()->text(), QString("Playing \"\" at 6 frames per sec"));
+    QCOMPARE(w.statusLabel()->text(), QString("Playing \"\" at 3.3 frames per sec"));
     w.tick();
     QCOMPARE(w.positionLabel()->text(), QString(" 0"));
   }
