@@ -216,7 +216,11 @@ void ViewerWindow::showStatus() {
 void ViewerWindow::tick() {
   core_.tick();
   draw();
-  clipboard_.copy(this);
+  if (clipboard_.copy(this)) {
+    const QString text = "The clipboard cannot be set: replayed pictures are not copied";
+    statusLabel_->setText(text);
+    statusLabel_->setToolTip(text);
+  }
   {
     const QSignalBlocker block(positionSlider_);
     positionSlider_->setValue(core_.position());

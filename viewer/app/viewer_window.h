@@ -60,7 +60,7 @@ class ViewerWindow : public QMainWindow {
   QLabel* statusLabel() const { return statusLabel_; }
   QLabel* averagingLabel() const { return averagingLabel_; }
   QPushButton* playButton() const { return playButton_; }
-  const ClipboardCopier& clipboardCopier() const { return clipboard_; }
+  ClipboardCopier& clipboardCopier() { return clipboard_; }
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -2,6 +2,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QPushButton>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -15,6 +16,9 @@
 #include "viewer/app/viewer_window.h"
 
 namespace kal {
+
+// The category Qt's X11 clipboard warns in.
+Q_LOGGING_CATEGORY(platformClipboard, "qt.qpa.clipboard")
 
 class ViewerWindowTest : public QObject {
   Q_OBJECT
@@ -148,6 +152,32 @@ class ViewerWindowTest : public QObject {
     const QPoint inPicture = w.pictureArea()->mapTo(&w, QPoint(100, 100));
     QCOMPARE(copied.pixel(inPicture), qRgb(255, 255, 255));
     delete dialog;
+  }
+
+  // X11 without a clipboard owner: Qt warns on every attempt. The viewer says
+  // so once in its status line and keeps the warnings off the terminal.
+  void clipboardFailureReportedOnce() {
+    static int clipboardWarningsSeen;
+    clipboardWarningsSeen = 0;
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext& context, const QString&) {
+          if (QByteArray(context.category).startsWith("qt.qpa.clipboard")) ++clipboardWarningsSeen;
+        });
+    ViewerWindow w;
+    w.timer().stop();
+    w.startWithoutFile();
+    w.clipboardCopier().setSetter([](QClipboard* clipboard, const QImage&) {
+      clipboard->clear();
+      qCWarning(platformClipboard, "QXcbClipboard::setMimeData: Cannot set X11 selection owner");
+    });
+    w.tick();
+    QVERIFY(w.clipboardCopier().failureReported());
+    QVERIFY(w.statusLabel()->text().contains("clipboard cannot be set"));
+    trigger(w, "10fps");
+    for (int i = 0; i < 4; ++i) w.tick();
+    QCOMPARE(w.statusLabel()->text(), QString("Playing \"\" at 10 frames per sec"));
+    qInstallMessageHandler(previous);
+    QCOMPARE(clipboardWarningsSeen, 0);
   }
 
   void pictureDialogsShareSettings() {
