@@ -36,6 +36,10 @@ int main(int argc, char** argv) {
   av_log_set_level(AV_LOG_ERROR);
 
   kal::KalcastWindow window(options);
+  if ((!options.output.isEmpty() || options.play) && !window.sourceError().isEmpty()) {
+    std::fprintf(stderr, "kalcast: %s\n", window.sourceError().toLocal8Bit().constData());
+    return 2;
+  }
   if (!options.output.isEmpty() && !window.outputError().isEmpty()) {
     std::fprintf(stderr, "kalcast: %s\n", window.outputError().toLocal8Bit().constData());
     return 1;

@@ -100,6 +100,7 @@ KalcastWindow::KalcastWindow(const KalcastOptions& options, QWidget* parent)
 
   buildMenu();
   statusBar()->setSizeGripEnabled(false);
+  connect(&libraryLog_, &LibraryLogRelay::logged, this, &KalcastWindow::report);
 
   steppingTimer_.setParent(this);  // found by name, deleted as a member
   steppingTimer_.setObjectName("steppingTimer");
@@ -128,6 +129,7 @@ KalcastWindow::KalcastWindow(const KalcastOptions& options, QWidget* parent)
   if (options_.play) togglePlay();
   if (options_.camera) useCamera();
   if (options_.crawl) toggleCrawl();
+  const bool unattended = !options_.output.isEmpty() || options_.play;
 
   adjustSize();
   if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -139,6 +141,9 @@ KalcastWindow::KalcastWindow(const KalcastOptions& options, QWidget* parent)
     grabTimer_.stop();
     emit outputFinished(error);
   });
+  // A run that is told what to send sends nothing rather than a black picture.
+  if (unattended && !sourceError_.isEmpty()) return;
+  sourceError_.clear();
   startOutput();
 }
 
@@ -199,10 +204,13 @@ void KalcastWindow::openVideoFile(const QString& path) {
   setWindowTitle(QFileInfo(path).fileName());
   steppingTimer_.stop();
   std::string error;
-  if (!core_.openVideo(path.toStdString(), &error))
+  sourceError_.clear();
+  if (!core_.openVideo(path.toStdString(), &error)) {
     report(tr("Cannot show %1: %2").arg(QFileInfo(path).fileName(), QString::fromStdString(error)));
-  else
+    sourceError_ = tr("cannot open %1: %2").arg(path, QString::fromStdString(error));
+  } else {
     statusBar()->clearMessage();
+  }
   playButton_->show();
   slider_->show();
   showSlider();
@@ -232,8 +240,11 @@ void KalcastWindow::useCamera() {
     captureFlag_ = true;
   }
   std::string error;
-  if (!core_.startCamera(&error))
+  sourceError_.clear();
+  if (!core_.startCamera(&error)) {
     report(tr("No camera: %1").arg(QString::fromStdString(error)));
+    sourceError_ = tr("no camera: %1").arg(QString::fromStdString(error));
+  }
   previewTimer_.start();
   area_->update();
 }

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "platform/audio_out/audio_output.h"
+#include "transmitter/app/library_log_relay.h"
 #include "transmitter/app/kalcast_options.h"
 #include "transmitter/app/transmitter_core.h"
 
@@ -30,6 +31,9 @@ class KalcastWindow : public QMainWindow {
   void openVideoFile(const QString& path);
   // Why the sound output could not start ("" when it runs or was not wanted).
   const QString& outputError() const { return outputError_; }
+  // Why the picture source asked for on the command line could not be opened
+  // ("" when it was). With --output or --play the output is then not started.
+  const QString& sourceError() const { return sourceError_; }
 
  signals:
   // The sound output has ended (the periods asked for are out, or the window
@@ -69,6 +73,8 @@ class KalcastWindow : public QMainWindow {
   bool captionReported_ = false;
   bool closing_ = false;
   QString outputError_;
+  QString sourceError_;  // of the last source opened
+  LibraryLogRelay libraryLog_{"kalcast"};
 
   PictureAreaView* area_;
   QPushButton* playButton_;
