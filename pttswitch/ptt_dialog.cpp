@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <cstdio>
 
 namespace kal {
 namespace {
@@ -86,8 +87,17 @@ PttDialog::PttDialog(SerialPort& port, QWidget* parent)
     rxButton_->setEnabled(false);
 
     connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
-    connect(txButton_, &QPushButton::clicked, this, [this] { controller_.transmit(); });
-    connect(rxButton_, &QPushButton::clicked, this, [this] { controller_.receive(); });
+    // TX stays pressed and red while keyed, until RX (or another port) releases it.
+    txButton_->setCheckable(true);
+    txButton_->setStyleSheet(QStringLiteral("QPushButton:checked { background-color: #c62828; color: white; }"));
+    connect(txButton_, &QPushButton::clicked, this, [this] {
+        controller_.transmit();
+        showKeyed(true);
+    });
+    connect(rxButton_, &QPushButton::clicked, this, [this] {
+        controller_.receive();
+        showKeyed(false);
+    });
     connect(setComportButton_, &QPushButton::clicked, this, &PttDialog::setComport);
 }
 
@@ -102,9 +112,17 @@ void PttDialog::done(int result)
     QDialog::done(result);
 }
 
+void PttDialog::showKeyed(bool keyed)
+{
+    txButton_->setChecked(keyed);
+    txButton_->setToolTip(keyed ? QStringLiteral("Keyed: press RX to release") : QString());
+}
+
 void PttDialog::setComport()
 {
-    if (!controller_.setComport(portEdit_->text().toStdString())) {
+    const bool opened = controller_.setComport(portEdit_->text().toStdString());
+    showKeyed(false);  // the port held before is closed either way
+    if (!opened) {
         showFailure();
         return;
     }
@@ -119,6 +137,10 @@ void PttDialog::showFailure()
     auto* box = new QMessageBox(QMessageBox::Critical, QString::fromLatin1(kFailureCaption),
                                 QString::fromLatin1(kFailureText), QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("comportFailure"));
+    // The box keeps its one text; which device and why are in its details.
+    const QString detail = QString::fromStdString(controller_.failureDetail());
+    box->setDetailedText(detail);
+    std::fprintf(stderr, "kalkey: %s\n", detail.toLocal8Bit().constData());
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::ApplicationModal);
     box->show();

@@ -28,6 +28,7 @@ public:
 private:
     void setComport();
     void showFailure();
+    void showKeyed(bool keyed);
 
     PttController controller_;
     QLineEdit* portEdit_ = nullptr;
