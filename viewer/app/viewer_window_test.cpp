@@ -11,6 +11,7 @@
 #include <fstream>
 #include <vector>
 
+#include "platform/video/video_file.h"
 #include "viewer/app/picture_area.h"
 #include "viewer/app/picture_dialog.h"
 #include "viewer/app/viewer_window.h"
@@ -178,6 +179,38 @@ class ViewerWindowTest : public QObject {
     QCOMPARE(w.statusLabel()->text(), QString("Playing \"\" at 10 frames per sec"));
     qInstallMessageHandler(previous);
     QCOMPARE(clipboardWarningsSeen, 0);
+  }
+
+  // File > Export: the shown picture as PNG, the movie as a video; Large
+  // makes the window wide enough for the whole picture.
+  void exportsTheShownPictureAndTheMovie() {
+    const QString movie = dir_.filePath("six.49");
+    {
+      std::ofstream out(movie.toStdString(), std::ios::binary);
+      for (int i = 0; i < 6 * 7056; ++i) out.put(static_cast<char>(150 + (i / 147 + i % 147) % 90));
+    }
+    ViewerWindow w;
+    w.timer().stop();
+    w.show();
+    QCOMPARE(w.loadFile(movie), QString());
+    QVERIFY(!w.exportPicture(dir_.filePath("none.png")).isEmpty());  // nothing shown yet
+    trigger(w, "large");
+    QVERIFY(w.width() >= 513);
+    w.tick();
+    w.tick();
+    QCOMPARE(w.shownPicture().size(), QSize(513, 192));
+    QCOMPARE(w.exportPicture(dir_.filePath("shown.png")), QString());
+    QCOMPARE(QImage(dir_.filePath("shown.png")).convertToFormat(QImage::Format_RGB888), w.shownPicture());
+    QVERIFY(!w.exportPicture(dir_.path()).isEmpty());  // a folder is left alone
+
+    trigger(w, "small");
+    w.averagingSlider()->setValue(2);
+    QCOMPARE(w.exportMovie(dir_.filePath("loop.apng")), QString());
+    VideoFile video;
+    QVERIFY(video.open(dir_.filePath("loop.apng").toStdString()));
+    QCOMPARE(video.frameCount(), 6 - 2 - 2 + 1);
+    RgbPicture first;
+    QVERIFY(video.frame(0, 288, 110, first));
   }
 
   void pictureDialogsShareSettings() {
