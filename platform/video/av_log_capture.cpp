@@ -1,5 +1,6 @@
 #include "platform/video/av_log_capture.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <mutex>
 
@@ -18,7 +19,8 @@ std::vector<std::string> pending;
 std::string partial;  // a line that the library has not ended yet
 
 void collect(void* component, int level, const char* format, va_list arguments) {
-  if (level > av_log_get_level()) return;
+  // Errors only: the libraries' notes and warnings are no news to a user.
+  if (level > std::min(av_log_get_level(), AV_LOG_ERROR)) return;
   char text[1024];
   int printPrefix = 1;
   av_log_format_line2(component, level, format, arguments, text, sizeof text, &printPrefix);

@@ -8,8 +8,8 @@
 
 namespace kal::av {
 
-// Routes the libraries' log through the collector from now on, at the level
-// set with av_log_set_level(). Lines may come from any thread.
+// Routes the libraries' log through the collector from now on: errors (and
+// worse) when av_log_set_level() allows them. Lines may come from any thread.
 void captureLog();
 
 // The lines logged since the last call, oldest first, without their line

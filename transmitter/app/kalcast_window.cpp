@@ -5,17 +5,18 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMediaDevices>
 #include <QMenuBar>
 #include <QPainter>
-#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
-#include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyle>
 
 #include "transmitter/app/camera_dialogs.h"
+#include "transmitter/app/output_device_dialog.h"
+#include "transmitter/app/sending_status.h"
 
 namespace kal {
 
@@ -101,6 +102,8 @@ KalcastWindow::KalcastWindow(const KalcastOptions& options, QWidget* parent)
   buildMenu();
   statusBar()->setSizeGripEnabled(false);
   connect(&libraryLog_, &LibraryLogRelay::logged, this, &KalcastWindow::report);
+  sending_ = new SendingStatus;
+  statusBar()->addPermanentWidget(sending_);
 
   steppingTimer_.setParent(this);  // found by name, deleted as a member
   steppingTimer_.setObjectName("steppingTimer");
@@ -138,6 +141,8 @@ KalcastWindow::KalcastWindow(const KalcastOptions& options, QWidget* parent)
   connect(&audio_, &AudioOutput::periodHandedOver, this, &KalcastWindow::periodHandedOver);
   connect(&audio_, &AudioOutput::finished, this, [this](const QString& error) {
     if (!error.isEmpty()) report(tr("Sound output stopped: %1").arg(error));
+    sending_->showIdle(error.isEmpty() ? tr("The output has ended after %1 periods").arg(audio_.periodsHandedOver())
+                                       : error);
     grabTimer_.stop();
     emit outputFinished(error);
   });
@@ -160,7 +165,7 @@ void KalcastWindow::buildMenu() {
   file->addSeparator();
   QAction* exit = file->addAction(tr("Exit"), this, &QWidget::close);
   exit->setObjectName("exit");
-  QAction* output = menuBar()->addAction(tr("&Output"), this, &KalcastWindow::openMixer);
+  QAction* output = menuBar()->addAction(tr("&Output"), this, &KalcastWindow::chooseOutput);
   output->setObjectName("output");
   QAction* camera = menuBar()->addAction(tr("&Camera"), this, &KalcastWindow::useCamera);
   camera->setObjectName("camera");
@@ -175,10 +180,10 @@ void KalcastWindow::report(const QString& message) {
 
 void KalcastWindow::showPlayState() {
   const bool frozen = core_.stepper().frozen();
-  // Frozen shows the pause symbol, stepping the play symbol.
-  const QIcon icon = style()->standardIcon(frozen ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay);
+  // The button shows what pressing it does: play while frozen, pause while stepping.
+  const QIcon icon = style()->standardIcon(frozen ? QStyle::SP_MediaPlay : QStyle::SP_MediaPause);
   playButton_->setIcon(icon);
-  playButton_->setText(icon.isNull() ? (frozen ? QStringLiteral("\u23F8") : QStringLiteral("\u25B6")) : QString());
+  playButton_->setText(icon.isNull() ? (frozen ? QStringLiteral("\u25B6") : QStringLiteral("\u23F8")) : QString());
   playButton_->setToolTip(frozen ? tr("Frozen: press to step one frame a second")
                                  : tr("Stepping one frame a second: press to freeze"));
 }
@@ -223,10 +228,38 @@ void KalcastWindow::toggleCrawl() {
   crawlAction_->setChecked(core_.crawl().on());
 }
 
-void KalcastWindow::openMixer() {
-  // The mixer's playback tab, where this program's stream level is set.
-  const QString mixer = QStandardPaths::findExecutable("pavucontrol");
-  if (!mixer.isEmpty()) QProcess::startDetached(mixer, {"--tab=1"});
+void KalcastWindow::chooseOutput() {
+  if (!options_.output.isEmpty()) {
+    report(tr("The signal goes to the file %1").arg(options_.output));
+    return;
+  }
+  OutputDeviceDialog dialog(QMediaDevices::audioOutputs(), device_, this);
+  if (dialog.exec() != QDialog::Accepted || dialog.chosen().isNull()) return;
+  QString error;
+  if (!playOn(dialog.chosen(), &error)) report(tr("No sound output (%1): nothing is sent").arg(error));
+}
+
+bool KalcastWindow::playOn(const QAudioDevice& device, QString* error) {
+  audio_.stopDevice();
+  if (!audio_.startDevice(error, device, 2 * std::int64_t{kTxSamplesPerPicture})) {
+    sending_->showIdle(error ? *error : QString());
+    grabTimer_.start();
+    return false;
+  }
+  device_ = device;
+  outputError_.clear();
+  grabTimer_.stop();
+  delete soundStatus_;
+  soundStatus_ = nullptr;
+  showSending();
+  return true;
+}
+
+void KalcastWindow::showSending() {
+  const QString where = !options_.output.isEmpty() ? options_.output
+                        : device_.isNull()          ? QMediaDevices::defaultAudioOutput().description()
+                                                    : device_.description();
+  sending_->showSending(audio_.periodsHandedOver(), lastLevel_, where);
 }
 
 void KalcastWindow::useCamera() {
@@ -329,18 +362,26 @@ void KalcastWindow::startOutput() {
     ok = audio_.startFile(options_.output,
                           options_.fast ? AudioOutput::Pacing::AsFastAsPossible : AudioOutput::Pacing::RealTime,
                           &error);
+  } else if (!options_.device.isEmpty()) {
+    device_ = AudioOutput::findDevice(options_.device);
+    ok = !device_.isNull() && audio_.startDevice(&error, device_, 2 * std::int64_t{kTxSamplesPerPicture});
+    if (device_.isNull()) error = tr("no sound output device named %1").arg(options_.device);
   } else {
     ok = audio_.startDevice(&error);
   }
-  if (ok) return;
+  if (ok) {
+    showSending();
+    return;
+  }
   outputError_ = error;
+  sending_->showIdle(options_.noSound ? tr("Started with --no-sound") : error);
   // Kept in view for good, apart from the passing notices about the sources.
   if (!options_.noSound) {
-    auto* label = new QLabel(tr("No sound output (%1): nothing is sent").arg(error));
-    label->setObjectName("soundStatus");
-    label->setWordWrap(true);
-    label->setToolTip(label->text());
-    statusBar()->addWidget(label, 1);
+    soundStatus_ = new QLabel(tr("No sound output (%1): nothing is sent").arg(error));
+    soundStatus_->setObjectName("soundStatus");
+    soundStatus_->setWordWrap(true);
+    soundStatus_->setToolTip(soundStatus_->text());
+    statusBar()->addWidget(soundStatus_, 1);
   }
   // Keep the view going as if pictures were sent, so the caption and the
   // outline show all the same.
@@ -376,7 +417,10 @@ void KalcastWindow::periodHandedOver() {
   // Each period handed over has one queued behind it; make the one after
   // that, unless it would go beyond the periods asked for.
   if (options_.periods > 0 && handed + 2 > options_.periods) return;
-  audio_.queuePeriod(core_.makePeriod());
+  const PicturePeriod period = core_.makePeriod();
+  lastLevel_ = measureOutputLevel(period);
+  audio_.queuePeriod(period);
+  showSending();
   afterGrab(handed);
 }
 

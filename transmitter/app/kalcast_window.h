@@ -9,16 +9,19 @@
 
 #include "platform/audio_out/audio_output.h"
 #include "transmitter/app/library_log_relay.h"
+#include "transmitter/app/output_level.h"
 #include "transmitter/app/kalcast_options.h"
 #include "transmitter/app/transmitter_core.h"
 
 class QAction;
+class QLabel;
 class QPushButton;
 class QSlider;
 
 namespace kal {
 
 class PictureAreaView;
+class SendingStatus;
 
 class KalcastWindow : public QMainWindow {
   Q_OBJECT
@@ -47,7 +50,10 @@ class KalcastWindow : public QMainWindow {
   void buildMenu();
   void fileOpen();
   void toggleCrawl();
-  void openMixer();
+  void chooseOutput();
+  // Plays on `device` from now on (the default one when null).
+  bool playOn(const QAudioDevice& device, QString* error);
+  void showSending();
   void useCamera();
   void backToVideo();
   void togglePlay();
@@ -75,6 +81,10 @@ class KalcastWindow : public QMainWindow {
   QString outputError_;
   QString sourceError_;  // of the last source opened
   LibraryLogRelay libraryLog_{"kalcast"};
+  SendingStatus* sending_ = nullptr;
+  OutputLevel lastLevel_;
+  QAudioDevice device_;  // chosen output device (null: the default)
+  QLabel* soundStatus_ = nullptr;
 
   PictureAreaView* area_;
   QPushButton* playButton_;

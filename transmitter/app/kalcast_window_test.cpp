@@ -1,6 +1,12 @@
 // The window's menu, buttons, slider and timers through the commands.
 #include <QAction>
+#include <QApplication>
 #include <QImage>
+#include <QLabel>
+#include <QListWidget>
+#include <QMediaDevices>
+#include <QSignalSpy>
+#include <QStyle>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -11,6 +17,7 @@
 #include <QtTest>
 
 #include "transmitter/app/kalcast_window.h"
+#include "transmitter/app/output_device_dialog.h"
 
 using kal::KalcastWindow;
 
@@ -48,6 +55,56 @@ class KalcastWindowTest : public QObject {
     QVERIFY(Button(w, "playPause")->toolTip().startsWith("Frozen"));
     QVERIFY(!Timer(w, "steppingTimer")->isActive());
     QVERIFY(w.centralWidget()->width() >= 160);
+    QCOMPARE(w.findChild<QLabel*>("sendingStatus")->text(), QString("Idle"));
+  }
+
+  // The button shows what pressing it does: play while frozen, pause while stepping.
+  void playButtonShowsItsAction() {
+    KalcastWindow w(Options());
+    auto* play = Button(w, "playPause");
+    auto looksLike = [&](QStyle::StandardPixmap symbol) {
+      return play->icon().pixmap(16).toImage() == w.style()->standardIcon(symbol).pixmap(16).toImage();
+    };
+    QVERIFY(looksLike(QStyle::SP_MediaPlay));
+    QTest::mouseClick(play, Qt::LeftButton);
+    QVERIFY(looksLike(QStyle::SP_MediaPause));
+  }
+
+  // Writing a file: the sending status counts the periods; "Output" says
+  // where the signal goes instead of offering devices.
+  void sendingStatusCountsPeriods() {
+    QTemporaryDir dir;
+    kal::KalcastOptions options = Options();
+    options.noSound = false;
+    options.output = dir.filePath("out.wav");
+    options.fast = true;
+    options.periods = 4;
+    KalcastWindow w(options);
+    auto* status = w.findChild<QLabel*>("sendingStatus");
+    QVERIFY(status->text().startsWith("Sending"));
+    QSignalSpy finished(&w, &KalcastWindow::outputFinished);
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(finished.front().front().toString(), QString());
+    QCOMPARE(status->text(), QString("Idle"));
+    QVERIFY(status->toolTip().contains("4 periods"));
+    Action(w, "output")->trigger();
+    QVERIFY(w.statusBar()->currentMessage().contains("out.wav"));
+  }
+
+  // "&Output" offers the output devices there are, and the mixer when installed.
+  void outputOffersTheDevices() {
+    KalcastWindow w(Options());
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<kal::OutputDeviceDialog*>(QApplication::activeModalWidget());
+      QVERIFY(dialog);
+      seen = true;
+      QCOMPARE(dialog->list()->count(), int(QMediaDevices::audioOutputs().size()));
+      QCOMPARE(dialog->mixerButton()->isEnabled(), !kal::OutputDeviceDialog::mixerProgram().isEmpty());
+      dialog->reject();
+    });
+    Action(w, "output")->trigger();
+    QVERIFY(seen);
   }
 
   void playCameraAndBack() {
