@@ -128,6 +128,7 @@ KalcastWindow::KalcastWindow(const KalcastOptions& options, QWidget* parent)
   }
   showPlayState();
   showSlider();
+  core_.setKeepAspect(options_.fit);
   if (!options_.video.isEmpty()) openVideoFile(options_.video);
   if (options_.play) togglePlay();
   if (options_.camera) useCamera();
@@ -162,6 +163,15 @@ void KalcastWindow::buildMenu() {
   crawlAction_ = file->addAction(tr("Crawl on/off"), this, &KalcastWindow::toggleCrawl);
   crawlAction_->setObjectName("crawl");
   crawlAction_->setCheckable(true);
+  // Beside the picture source items: fit instead of stretch.
+  QAction* keepAspect = file->addAction(tr("Keep aspect"));
+  keepAspect->setObjectName("keepAspect");
+  keepAspect->setCheckable(true);
+  keepAspect->setChecked(options_.fit);
+  connect(keepAspect, &QAction::toggled, this, [this](bool on) {
+    core_.setKeepAspect(on);
+    area_->update();
+  });
   file->addSeparator();
   QAction* exit = file->addAction(tr("Exit"), this, &QWidget::close);
   exit->setObjectName("exit");

@@ -47,7 +47,8 @@ class KalcastWindowTest : public QObject {
     QStringList file;
     for (QAction* a : w.menuBar()->actions().front()->menu()->actions())
       file << (a->isSeparator() ? QString("-") : a->text());
-    QCOMPARE(file, (QStringList{"Open", "-", "Crawl on/off", "-", "Exit"}));
+    QCOMPARE(file, (QStringList{"Open", "-", "Crawl on/off", "Keep aspect", "-", "Exit"}));
+    QVERIFY(!Action(w, "keepAspect")->isChecked());
     QVERIFY(Button(w, "playPause")->isVisible());
     QVERIFY(w.findChild<QSlider*>("position")->isVisible());
     QVERIFY(!Button(w, "videoSource")->isVisible());
@@ -163,6 +164,14 @@ class KalcastWindowTest : public QObject {
     QCOMPARE(w.core().stepper().position(), 1);
     slider->triggerAction(QAbstractSlider::SliderToMinimum);
     QCOMPARE(w.core().stepper().position(), 0);
+
+    // Keep aspect: the 160 x 128 still fills the sent columns with bands above and below.
+    Action(w, "keepAspect")->trigger();
+    QCOMPARE(w.core().pictureArea().pixelColor(80, 64), QColor(Qt::red));
+    QCOMPARE(w.core().pictureArea().pixelColor(80, 10), QColor(Qt::black));
+    QCOMPARE(w.core().pictureArea().pixelColor(10, 64), QColor(Qt::black));
+    Action(w, "keepAspect")->trigger();
+    QCOMPARE(w.core().pictureArea().pixelColor(10, 64), QColor(Qt::red));
 
     Action(w, "crawl")->trigger();
     QVERIFY(w.core().crawl().on());
