@@ -1,11 +1,15 @@
 #include "pttswitch/ptt_dialog.h"
 
+#include "platform/serial/present_ports.h"
+
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QMenu>
 #include <QScreen>
+#include <QStyle>
 #include <cstdio>
 
 namespace kal {
@@ -57,29 +61,36 @@ PttDialog::PttDialog(SerialPort& port, QWidget* parent)
     setFont(dialogFont);
     const DialogUnits units(dialogFont);
 
-    // Created in this order, which is also the tab order.
+    // Created in this order, which is also the tab order. The port row is
+    // wider than the original 20 units, so that a whole device path shows.
     portEdit_ = new QLineEdit(QString::fromLatin1(PttController::kStartPortText), this);
     portEdit_->setObjectName(QStringLiteral("portEdit"));
-    portEdit_->setGeometry(units.rect(60, 45, 20, 14));
+    // The ports present, as a drop-down; typed text is taken as it stands.
+    QAction* list = portEdit_->addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+    list->setObjectName(QStringLiteral("portList"));
+    list->setToolTip(QStringLiteral("Serial ports present"));
+    connect(list, &QAction::triggered, this, &PttDialog::showPorts);
+    connect(portEdit_, &QLineEdit::textChanged, portEdit_, [this](const QString& text) { portEdit_->setToolTip(text); });
+    portEdit_->setGeometry(units.rect(50, 45, 70, 14));
 
     closeButton_ = new QPushButton(QStringLiteral("&Close"), this);
     closeButton_->setObjectName(QStringLiteral("closeButton"));
-    closeButton_->setGeometry(units.rect(0, 60, 80, 14));
+    closeButton_->setGeometry(units.rect(0, 60, 120, 14));
     closeButton_->setDefault(true);
 
     txButton_ = new QPushButton(QStringLiteral("TX"), this);
     txButton_->setObjectName(QStringLiteral("txButton"));
-    txButton_->setGeometry(units.rect(0, 0, 40, 40));
+    txButton_->setGeometry(units.rect(0, 0, 60, 40));
 
     rxButton_ = new QPushButton(QStringLiteral("RX"), this);
     rxButton_->setObjectName(QStringLiteral("rxButton"));
-    rxButton_->setGeometry(units.rect(40, 0, 40, 40));
+    rxButton_->setGeometry(units.rect(60, 0, 60, 40));
 
     setComportButton_ = new QPushButton(QStringLiteral("Set comport"), this);
     setComportButton_->setObjectName(QStringLiteral("setComportButton"));
-    setComportButton_->setGeometry(units.rect(0, 45, 60, 14));
+    setComportButton_->setGeometry(units.rect(0, 45, 50, 14));
 
-    setFixedSize(units.x(80), units.y(75));
+    setFixedSize(units.x(120), units.y(75));
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
@@ -110,6 +121,21 @@ void PttDialog::done(int result)
 {
     controller_.closePort();
     QDialog::done(result);
+}
+
+void PttDialog::showPorts()
+{
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("portMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const std::vector<std::string> ports = listPorts_ ? listPorts_() : presentSerialPorts();
+    for (const std::string& port : ports) {
+        const QString path = QString::fromStdString(port);
+        menu->addAction(path, this, [this, path] { portEdit_->setText(path); });
+    }
+    if (ports.empty())
+        menu->addAction(QStringLiteral("No serial ports found"))->setEnabled(false);
+    menu->popup(portEdit_->mapToGlobal(QPoint(0, portEdit_->height())));
 }
 
 void PttDialog::showKeyed(bool keyed)

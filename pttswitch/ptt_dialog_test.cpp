@@ -4,6 +4,7 @@
 #include "pttswitch/ptt_dialog.h"
 
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -76,6 +77,28 @@ private slots:
         QVERIFY(w.set->geometry().bottom() < w.close->geometry().top());
         QVERIFY(w.dialog.rect().contains(w.close->geometry()));
         QVERIFY(!(w.dialog.windowFlags() & Qt::WindowMinMaxButtonsHint));
+        // Wide enough for a whole device path, with room for the drop-down arrow.
+        QVERIFY(w.edit->width() > w.edit->fontMetrics().horizontalAdvance("/dev/ttyUSB10") + 20);
+    }
+
+    void portDropDownOffersThePortsPresent()
+    {
+        Window w;
+        w.dialog.setPortLister([] { return std::vector<std::string> { "/dev/serial/by-id/usb-radio", "/dev/ttyUSB7" }; });
+        w.dialog.show();
+        w.edit->findChild<QAction*>("portList")->trigger();
+        auto* menu = w.dialog.findChild<QMenu*>("portMenu");
+        QVERIFY(menu);
+        QStringList offered;
+        for (QAction* a : menu->actions())
+            offered << a->text();
+        QCOMPARE(offered, (QStringList { "/dev/serial/by-id/usb-radio", "/dev/ttyUSB7" }));
+        menu->actions().at(1)->trigger();
+        QCOMPARE(w.edit->text(), QString("/dev/ttyUSB7"));
+        QCOMPARE(w.edit->toolTip(), QString("/dev/ttyUSB7"));
+        menu->close();
+        w.edit->setText("/dev/typed-by-hand");  // typed text stays as typed
+        QCOMPARE(w.edit->text(), QString("/dev/typed-by-hand"));
     }
 
     void failedOpenShowsTheMessage_data()
