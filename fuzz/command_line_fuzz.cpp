@@ -35,7 +35,7 @@ const std::vector<CommandOptions>& commands() {
       {"view",
        {{"--png-dir", "", true}, {"--average", "", true}, {"--brightness", "", true},
         {"--contrast", "", true}, {"--ticks", "", true}, {"--large", "", false},
-        {"--format", "", true}}},
+        {"--format", "", true}, {"--video", "", true}, {"--period", "", true}}},
       {"testcard", {}},
   };
   return table;
