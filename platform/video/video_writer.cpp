@@ -81,6 +81,7 @@ struct VideoWriter::State {
   std::vector<std::uint8_t> padded;
   fs::path target, temporary;
   bool headerWritten = false;
+  bool trailerWritten = false;
 
   ~State() { drop(); }
 
@@ -89,6 +90,10 @@ struct VideoWriter::State {
     sws = nullptr;
     encoder.reset();
     if (format) {
+      // Only the trailer frees what a muxer keeps between packets; the file
+      // it completes is removed below all the same.
+      if (headerWritten && !trailerWritten) av_write_trailer(format);
+      trailerWritten = true;
       if (format->pb) avio_closep(&format->pb);
       avformat_free_context(format);
       format = nullptr;
@@ -281,6 +286,7 @@ bool VideoWriter::finish(std::string* error) {
   };
   if (!s.send(nullptr, error)) return fail(error ? *error : "");
   int rc = av_write_trailer(s.format);
+  s.trailerWritten = true;
   if (rc < 0) return fail("cannot complete " + s.target.string() + ": " + av::errorText(rc));
   rc = avio_closep(&s.format->pb);
   if (rc < 0) return fail("cannot complete " + s.target.string() + ": " + av::errorText(rc));
