@@ -22,6 +22,7 @@ namespace kal {
 
 class PictureAreaView;
 class SendingStatus;
+class StatusLine;
 
 class KalcastWindow : public QMainWindow {
   Q_OBJECT
@@ -84,7 +85,7 @@ class KalcastWindow : public QMainWindow {
   SendingStatus* sending_ = nullptr;
   OutputLevel lastLevel_;
   QAudioDevice device_;  // chosen output device (null: the default)
-  QLabel* soundStatus_ = nullptr;
+  StatusLine* soundStatus_ = nullptr;
 
   PictureAreaView* area_;
   QPushButton* playButton_;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/video/video_file.h"
-#include "viewer/app/picture_area.h"
+#include "viewer/app/viewer_canvas.h"
 #include "viewer/app/picture_dialog.h"
 #include "viewer/app/viewer_window.h"
 
