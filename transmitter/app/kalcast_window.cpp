@@ -110,6 +110,9 @@ KalcastWindow::KalcastWindow(const KalcastOptions& options, QWidget* parent)
   connect(&libraryLog_, &LibraryLogRelay::logged, this, &KalcastWindow::report);
   sending_ = new SendingStatus;
   statusBar()->addPermanentWidget(sending_);
+  notice_ = new StatusLine;
+  notice_->setObjectName("notice");
+  statusBar()->addWidget(notice_, 1);
 
   steppingTimer_.setParent(this);  // found by name, deleted as a member
   steppingTimer_.setObjectName("steppingTimer");
@@ -189,9 +192,12 @@ void KalcastWindow::buildMenu() {
   avi->setObjectName("avi");
 }
 
+QString KalcastWindow::statusText() const { return notice_->text(); }
+
 void KalcastWindow::report(const QString& message) {
-  statusBar()->showMessage(message);
-  statusBar()->setToolTip(message);  // the window is narrow: the whole text on hover
+  // The window is narrow: the line is cut short with an ellipsis, the whole
+  // text is its tooltip.
+  notice_->setStatus(message);
 }
 
 void KalcastWindow::showPlayState() {
@@ -230,7 +236,7 @@ void KalcastWindow::openVideoFile(const QString& path) {
     report(tr("Cannot show %1: %2").arg(QFileInfo(path).fileName(), QString::fromStdString(error)));
     sourceError_ = tr("cannot open %1: %2").arg(path, QString::fromStdString(error));
   } else {
-    statusBar()->clearMessage();
+    notice_->setStatus(QString());
   }
   playButton_->show();
   slider_->show();
@@ -344,7 +350,7 @@ void KalcastWindow::changeCameraSettings(const CameraSettings& settings) {
   if (!core_.setCameraSettings(settings, &error))
     report(tr("No camera: %1").arg(QString::fromStdString(error)));
   else
-    statusBar()->clearMessage();
+    notice_->setStatus(QString());
   area_->update();
 }
 

@@ -38,6 +38,8 @@ class KalcastWindow : public QMainWindow {
   // Why the picture source asked for on the command line could not be opened
   // ("" when it was). With --output or --play the output is then not started.
   const QString& sourceError() const { return sourceError_; }
+  // The passing notice of the status line ("" when there is none).
+  QString statusText() const;
 
  signals:
   // The sound output has ended (the periods asked for are out, or the window
@@ -86,6 +88,7 @@ class KalcastWindow : public QMainWindow {
   OutputLevel lastLevel_;
   QAudioDevice device_;  // chosen output device (null: the default)
   StatusLine* soundStatus_ = nullptr;
+  StatusLine* notice_ = nullptr;
 
   PictureAreaView* area_;
   QPushButton* playButton_;

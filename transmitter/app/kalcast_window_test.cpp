@@ -89,7 +89,7 @@ class KalcastWindowTest : public QObject {
     QCOMPARE(status->text(), QString("Idle"));
     QVERIFY(status->toolTip().contains("4 periods"));
     Action(w, "output")->trigger();
-    QVERIFY(w.statusBar()->currentMessage().contains("out.wav"));
+    QVERIFY(w.statusText().contains("out.wav"));
   }
 
   // "&Output" offers the output devices there are, and the mixer when installed.
@@ -130,7 +130,7 @@ class KalcastWindowTest : public QObject {
       QVERIFY(Timer(w, "previewTimer")->isActive());
       QVERIFY(w.core().cameraInUse());
     }
-    QVERIFY(w.statusBar()->currentMessage().isEmpty());
+    QVERIFY(w.statusText().isEmpty());
     // The camera's picture is in the area (the test source is not black).
     QVERIFY(w.core().pictureArea().pixelColor(80, 64) != QColor(Qt::black));
 
@@ -186,7 +186,7 @@ class KalcastWindowTest : public QObject {
     f.close();
     w.openVideoFile(junk);
     QCOMPARE(w.windowTitle(), QString("junk.mpg"));
-    QVERIFY(w.statusBar()->currentMessage().contains("junk.mpg"));
+    QVERIFY(w.statusText().contains("junk.mpg"));
     QCOMPARE(slider->maximum(), 0);
   }
 
@@ -195,7 +195,12 @@ class KalcastWindowTest : public QObject {
     options.cameraInput = "v4l2:/dev/no-such-camera";
     KalcastWindow w(options);
     Action(w, "camera")->trigger();
-    QVERIFY(w.statusBar()->currentMessage().contains("camera"));
+    QVERIFY(w.statusText().contains("camera"));
+    // Cut short in the narrow window, whole in the tooltip, never widening it.
+    auto* notice = w.findChild<QLabel*>("notice");
+    QCOMPARE(notice->toolTip(), w.statusText());
+    QVERIFY(w.statusText().contains("/dev/no-such-camera"));
+    QCOMPARE(notice->minimumSizeHint().width(), 0);
     QVERIFY(Button(w, "videoSource")->isVisibleTo(&w));
   }
 };

@@ -224,8 +224,7 @@ void ViewerWindow::tick() {
   draw();
   if (clipboard_.copy(this)) {
     const QString text = "The clipboard cannot be set: replayed pictures are not copied";
-    statusLabel_->setText(text);
-    statusLabel_->setToolTip(text);
+    statusLabel_->setStatus(text);
   }
   {
     const QSignalBlocker block(positionSlider_);
@@ -285,8 +284,7 @@ void ViewerWindow::reportExport(const QString& error, const QString& done) {
     QMessageBox::warning(this, "Export", error);
     return;
   }
-  statusLabel_->setText(done);
-  statusLabel_->setToolTip(done);
+  statusLabel_->setStatus(done);
 }
 
 void ViewerWindow::askExportPicture() {
