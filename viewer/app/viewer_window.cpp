@@ -264,12 +264,20 @@ void ViewerWindow::chooseLarge() {
   if (width() < ViewerCanvas::kWidth) resize(ViewerCanvas::kWidth, height());
 }
 
+bool ViewerWindow::isTheMovieFile(const QString& path) const {
+  if (!core_.fileLoaded()) return false;
+  const QString movie = QFileInfo(QString::fromStdString(core_.fileName())).canonicalFilePath();
+  return !movie.isEmpty() && QFileInfo(path).canonicalFilePath() == movie;
+}
+
 QString ViewerWindow::exportPicture(const QString& path) {
   if (shown_.isNull()) return "no picture has been shown yet";
+  if (isTheMovieFile(path)) return path + " is the movie file being shown; it is left alone";
   return savePicture(shown_, path);
 }
 
 QString ViewerWindow::exportMovie(const QString& path) {
+  if (isTheMovieFile(path)) return path + " is the movie file being shown; it is left alone";
   MovieExportSettings settings;
   settings.averaging = core_.averaging();
   settings.brightness = core_.picture().brightness;

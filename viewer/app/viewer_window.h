@@ -88,6 +88,7 @@ class ViewerWindow : public QMainWindow {
   void askExportPicture();
   void askExportMovie();
   void reportExport(const QString& error, const QString& done);
+  bool isTheMovieFile(const QString& path) const;
 
   ViewerCore core_;
   ClipboardCopier clipboard_;

@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QPushButton>
@@ -202,6 +203,8 @@ class ViewerWindowTest : public QObject {
     QCOMPARE(w.exportPicture(dir_.filePath("shown.png")), QString());
     QCOMPARE(QImage(dir_.filePath("shown.png")).convertToFormat(QImage::Format_RGB888), w.shownPicture());
     QVERIFY(!w.exportPicture(dir_.path()).isEmpty());  // a folder is left alone
+    QVERIFY(!w.exportPicture(movie).isEmpty());         // and so is the movie itself
+    QCOMPARE(QFileInfo(movie).size(), qint64(6 * 7056));
 
     trigger(w, "small");
     w.averagingSlider()->setValue(2);
