@@ -131,6 +131,15 @@ class KalcastWindowTest : public QObject {
       QVERIFY(w.core().cameraInUse());
     }
     QVERIFY(w.statusText().isEmpty());
+    // Keep aspect: the 320 x 240 test source fills the sent columns 96 x 72, black above and below.
+    w.core().setKeepAspect(true);
+    QVERIFY(w.core().refreshCamera());
+    QCOMPARE(w.core().pictureArea().pixelColor(80, 5), QColor(Qt::black));
+    QCOMPARE(w.core().pictureArea().pixelColor(10, 64), QColor(Qt::black));
+    QVERIFY(w.core().pictureArea().pixelColor(80, 64) != QColor(Qt::black));
+    w.core().setKeepAspect(false);
+    QVERIFY(w.core().refreshCamera());
+    QVERIFY(w.core().pictureArea().pixelColor(10, 64) != QColor(Qt::black));
     // The camera's picture is in the area (the test source is not black).
     QVERIFY(w.core().pictureArea().pixelColor(80, 64) != QColor(Qt::black));
 

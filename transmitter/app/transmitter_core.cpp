@@ -41,7 +41,14 @@ bool TransmitterCore::setCameraSettings(const CameraSettings& settings, std::str
 
 bool TransmitterCore::refreshCamera() {
   if (!cameraInUse_ || !camera_.isOpen()) return false;
-  if (!camera_.latestFrame(kPictureAreaWidth, kPictureAreaHeight, source_)) return false;
+  if (keepAspect_) {
+    const FitPlace place = fitIntoSentColumns(camera_.width(), camera_.height());
+    RgbPicture scaled;
+    if (place.width <= 0 || !camera_.latestFrame(place.width, place.height, scaled)) return false;
+    source_ = placeFitted(scaled, place);
+  } else if (!camera_.latestFrame(kPictureAreaWidth, kPictureAreaHeight, source_)) {
+    return false;
+  }
   recompose();
   return true;
 }
@@ -64,7 +71,7 @@ void TransmitterCore::showPosition() {
 
 void TransmitterCore::setKeepAspect(bool keep) {
   keepAspect_ = keep;
-  showPosition();
+  showPosition();  // the camera follows with its next preview frame
 }
 
 void TransmitterCore::recompose() { composer_.compose(&source_, crawl_.on() ? caption_ : std::nullopt); }

@@ -51,8 +51,8 @@ class TransmitterCore {
   // Shows the frame at the stepper's position (the last frame for the
   // position equal to the frame count).
   void showPosition();
-  // "Keep aspect": the video picture fitted whole into the sent columns,
-  // centred, instead of stretched to the picture area (the start).
+  // "Keep aspect": the video or camera picture fitted whole into the sent
+  // columns, centred, instead of stretched to the picture area (the start).
   void setKeepAspect(bool keep);
   bool keepAspect() const { return keepAspect_; }
 
