@@ -18,7 +18,7 @@ const std::vector<CommandOptions>& commandOptionTables() {
       {"view",
        {{"--png-dir", "", true}, {"--average", "", true}, {"--brightness", "", true},
         {"--contrast", "", true}, {"--ticks", "", true}, {"--large", "", false},
-        {"--format", "", true}}},
+        {"--format", "", true}, {"--video", "", true}, {"--period", "", true}}},
       {"testcard", {}},
       {"testpicture", {}},
       {"compare", {}},
