@@ -4,6 +4,10 @@
 #include <QMessageBox>
 #include <cstdio>
 
+extern "C" {
+#include <libavutil/log.h>
+}
+
 #include "platform/startup/startup.h"
 #include "viewer/app/viewer_window.h"
 
@@ -19,6 +23,7 @@ int main(int argc, char** argv) {
   }
   if (const int status = kal::answerBeforeWindow("kalshow", kUsage, argc, argv); status >= 0) return status;
   QApplication app(argc, argv);
+  av_log_set_level(AV_LOG_ERROR);  // the encoders' statistics stay off the terminal
   kal::ViewerWindow window;
   if (argc == 2) {
     window.startWithoutFile();
