@@ -1,0 +1,48 @@
+#include "keying/key_timeline.h"
+
+#include <algorithm>
+
+namespace kal {
+
+KeyTimeline::KeyTimeline(KeyTiming timing, int sampleRate) : timing_(timing), sampleRate_(sampleRate) {}
+
+void KeyTimeline::signalStartsAt(std::int64_t first) { first_ = first; }
+
+void KeyTimeline::signalEndsAt(std::int64_t end) { end_ = end; }
+
+std::int64_t KeyTimeline::keyOnAt() const { return std::max<std::int64_t>(0, first_ - samplesOf(timing_.leadMs)); }
+
+std::int64_t KeyTimeline::keyOffAt() const { return end_ < 0 ? -1 : end_ + samplesOf(timing_.tailMs); }
+
+KeyTimeline::Step KeyTimeline::update(std::int64_t played, std::int64_t nowMs) {
+  switch (state_) {
+    case State::Done: return Step::None;
+    case State::Waiting:
+      if (end_ >= 0 && played >= keyOffAt()) {
+        // Everything has played before the key could come on (the output ran
+        // ahead of the clock that drives this): keying now would send nothing.
+        state_ = State::Done;
+        return Step::None;
+      }
+      if (played < keyOnAt()) return Step::None;
+      state_ = State::Keyed;
+      lastPlayed_ = played;
+      lastMoveMs_ = nowMs;
+      return Step::KeyOn;
+    case State::Keyed: break;
+  }
+  if (end_ >= 0 && played >= keyOffAt()) {
+    state_ = State::Done;
+    return Step::KeyOff;
+  }
+  if (played != lastPlayed_) {
+    lastPlayed_ = played;
+    lastMoveMs_ = nowMs;
+  } else if (nowMs - lastMoveMs_ >= timing_.stallMs) {
+    state_ = State::Done;
+    return Step::Stalled;
+  }
+  return Step::None;
+}
+
+}  // namespace kal
