@@ -8,5 +8,7 @@ int runEncode(int argc, char** argv);
 int runDecode(int argc, char** argv);
 int runView(int argc, char** argv);
 int runTestCard(int argc, char** argv);
+int runSend(int argc, char** argv);
+int runDevices(int argc, char** argv);
 
 }  // namespace kal

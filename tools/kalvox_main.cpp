@@ -14,6 +14,8 @@ void usage(std::FILE* out) {
       "  decode IN.wav [OPTIONS]        a recording to pictures and a movie file\n"
       "  view IN.49 --png-dir DIR       a movie file to pictures\n"
       "  testcard OUT.png               the built-in test card\n"
+      "  send PICTURE... [--key SPEC]   pictures through a sound output, the radio keyed\n"
+      "  devices                        the sound outputs and inputs\n"
       "Run 'kalvox COMMAND --help' for the options of one command.\n",
       out);
 }
@@ -39,6 +41,8 @@ int main(int argc, char** argv) {
       {"decode", kal::runDecode},
       {"view", kal::runView},
       {"testcard", kal::runTestCard},
+      {"send", kal::runSend},
+      {"devices", kal::runDevices},
   };
   for (const Entry& e : kCommands) {
     if (command == e.name) return e.run(argc - 1, argv + 1);
