@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <optional>
+
+#include "keying/key_spec.h"
 
 namespace kal {
 
@@ -19,6 +22,9 @@ struct KalcastOptions {
   std::int64_t periods = 0;  // stop after this many picture periods (0: run on)
   QString saveGrabs;       // folder to save every grabbed picture in
   bool noSound = false;    // do not open the sound device
+  std::optional<KeySpec> key;  // key the transmitter while sending
+  int keyLeadMs = 200;     // keyed this long before the first sample
+  int tailMs = 100;        // released this long after the last has played
 };
 
 // Parses the arguments (argv[0] first). On --help or --version prints and

@@ -16,6 +16,7 @@
 #include <QStyle>
 
 #include "transmitter/app/camera_dialogs.h"
+#include "transmitter/app/send_panel.h"
 
 namespace kal {
 
@@ -139,6 +140,7 @@ KalcastWindow::KalcastWindow(const KalcastOptions& options, QWidget* parent)
     grabTimer_.stop();
     emit outputFinished(error);
   });
+  setUpSending();
   startOutput();
 }
 
@@ -321,7 +323,10 @@ void KalcastWindow::startOutput() {
   } else {
     ok = audio_.startDevice(&error);
   }
-  if (ok) return;
+  if (ok) {
+    if (options_.output.isEmpty()) send_->continuousStarted(options_.periods);
+    return;
+  }
   outputError_ = error;
   // Kept in view for good, apart from the passing notices about the sources.
   if (!options_.noSound) {
@@ -356,6 +361,10 @@ void KalcastWindow::afterGrab(std::int64_t number) {
 
 void KalcastWindow::periodHandedOver() {
   if (closing_) return;
+  if (send_->makesPeriods()) {
+    send_->periodHandedOver();
+    return;
+  }
   const std::int64_t handed = audio_.periodsHandedOver();
   if (options_.periods > 0 && handed >= options_.periods) {
     closing_ = true;
@@ -367,9 +376,11 @@ void KalcastWindow::periodHandedOver() {
   if (options_.periods > 0 && handed + 2 > options_.periods) return;
   audio_.queuePeriod(core_.makePeriod());
   afterGrab(handed);
+  send_->periodHandedOver();
 }
 
 void KalcastWindow::closeEvent(QCloseEvent* event) {
+  send_->release();
   steppingTimer_.stop();
   previewTimer_.stop();
   grabTimer_.stop();
@@ -378,6 +389,36 @@ void KalcastWindow::closeEvent(QCloseEvent* event) {
     audio_.finish();
   }
   event->accept();
+}
+
+}  // namespace kal
+
+namespace kal {
+
+void KalcastWindow::setUpSending() {
+  send_ = new SendController(
+      audio_,
+      [this](std::int64_t number) {
+        const PicturePeriod period = core_.makePeriod();
+        afterGrab(number);
+        return period;
+      },
+      this);
+  sendPanel_ = new SendPanel(*send_, this);
+  statusBar()->addPermanentWidget(sendPanel_);
+  sendPanel_->setSendingAvailable(options_.output.isEmpty());
+  connect(sendPanel_, &SendPanel::message, this, &KalcastWindow::report);
+  // Between transmissions the view goes on as if pictures were sent.
+  connect(send_, &SendController::started, this, [this] { grabTimer_.stop(); });
+  connect(send_, &SendController::stopped, this, [this] {
+    if (!closing_) grabTimer_.start();
+  });
+  if (!options_.key) return;
+  sendPanel_->setKeySpec(options_.key);
+  KeyTiming timing;
+  timing.leadMs = options_.keyLeadMs;
+  timing.tailMs = options_.tailMs;
+  if (!send_->setKey(*options_.key, timing, &keyingError_)) report(tr("Not keyed: %1").arg(keyingError_));
 }
 
 }  // namespace kal

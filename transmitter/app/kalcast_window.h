@@ -9,6 +9,7 @@
 
 #include "platform/audio_out/audio_output.h"
 #include "transmitter/app/kalcast_options.h"
+#include "transmitter/app/send_controller.h"
 #include "transmitter/app/transmitter_core.h"
 
 class QAction;
@@ -18,6 +19,7 @@ class QSlider;
 namespace kal {
 
 class PictureAreaView;
+class SendPanel;
 
 class KalcastWindow : public QMainWindow {
   Q_OBJECT
@@ -30,6 +32,10 @@ class KalcastWindow : public QMainWindow {
   void openVideoFile(const QString& path);
   // Why the sound output could not start ("" when it runs or was not wanted).
   const QString& outputError() const { return outputError_; }
+  // Sending on demand and the keying of the transmitter.
+  SendController& send() { return *send_; }
+  // Why the keying asked for on the command line could not start ("" if none).
+  const QString& keyingError() const { return keyingError_; }
 
  signals:
   // The sound output has ended (the periods asked for are out, or the window
@@ -61,6 +67,7 @@ class KalcastWindow : public QMainWindow {
   void showSlider();
   void report(const QString& message);
   void changeCameraSettings(const CameraSettings& settings);
+  void setUpSending();
 
   KalcastOptions options_;
   TransmitterCore core_;
@@ -69,6 +76,9 @@ class KalcastWindow : public QMainWindow {
   bool captionReported_ = false;
   bool closing_ = false;
   QString outputError_;
+  QString keyingError_;
+  SendController* send_ = nullptr;
+  SendPanel* sendPanel_ = nullptr;
 
   PictureAreaView* area_;
   QPushButton* playButton_;
