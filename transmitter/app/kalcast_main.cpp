@@ -58,6 +58,6 @@ int main(int argc, char** argv) {
   QObject::connect(&stopWatch, &QTimer::timeout, &window, [&] {
     if (stopRequested) window.close();
   });
-  stopWatch.start(200);
+  stopWatch.start(50);  // the transmitter is released within this
   return app.exec();
 }

@@ -12,6 +12,14 @@
 
 namespace kal {
 
+namespace {
+
+QString periodsText(std::int64_t n) {
+  return n == 1 ? QObject::tr("1 picture period") : QObject::tr("%1 picture periods").arg(n);
+}
+
+}  // namespace
+
 SendPanel::SendPanel(SendController& send, QWidget* window) : QWidget(window), send_(send) {
   setObjectName("sendPanel");
   auto* menu = new QMenu(this);
@@ -50,7 +58,7 @@ SendPanel::SendPanel(SendController& send, QWidget* window) : QWidget(window), s
 
   connect(&send_, &SendController::changed, this, &SendPanel::showState);
   connect(&send_, &SendController::stopped, this, [this](const QString& error) {
-    emit message(error.isEmpty() ? tr("Sent %n picture period(s)", nullptr, int(send_.periodsSent())) : error);
+    emit message(error.isEmpty() ? tr("Sent %1").arg(periodsText(send_.periodsSent())) : error);
   });
   showState();
 }
@@ -72,7 +80,7 @@ void SendPanel::showState() {
   if (sent > 0) text += (text.isEmpty() ? QString() : QStringLiteral("&nbsp;")) + QString::number(sent);
   state_->setText(text);
   QString tip = send_.key() ? tr("Keying %1").arg(QString::fromStdString(send_.key()->name())) : tr("Sent unkeyed");
-  tip += "\n" + tr("%n picture period(s) sent", nullptr, int(sent));
+  tip += "\n" + tr("%1 sent").arg(periodsText(sent));
   state_->setToolTip(tip);
 }
 
