@@ -1,4 +1,5 @@
 #include "pttswitch/ptt_dialog.h"
+#include "pttswitch/radio_keying.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -38,7 +39,9 @@ const char* const kPortHelp =
     "Serial port of the radio interface:\n"
     "a device path as typed, for example /dev/ttyUSB0,\n"
     "or a number N for COM N, which is /dev/ttyS(N-1).\n"
-    "TX asserts DTR and RTS, RX drops both.";
+    "TX asserts DTR and RTS, RX drops both.\n"
+    "Or key by the radio's commands: cat:MODEL:DEVICE[:SPEED]\n"
+    "or rigctld:HOST:PORT (right-click to choose the radio).";
 
 } // namespace
 
@@ -86,24 +89,34 @@ PttDialog::PttDialog(SerialPort& port, QWidget* parent)
     rxButton_->setEnabled(false);
 
     connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
-    connect(txButton_, &QPushButton::clicked, this, [this] { controller_.transmit(); });
-    connect(rxButton_, &QPushButton::clicked, this, [this] { controller_.receive(); });
+    radio_ = new RadioKeying(*this, *portEdit_, *txButton_, *rxButton_);
+    connect(radio_, &RadioKeying::radioChosen, this, &PttDialog::setComport);
+    connect(txButton_, &QPushButton::clicked, this, [this] { radio_->active() ? radio_->transmit() : controller_.transmit(); });
+    connect(rxButton_, &QPushButton::clicked, this, [this] { radio_->active() ? radio_->receive() : controller_.receive(); });
     connect(setComportButton_, &QPushButton::clicked, this, &PttDialog::setComport);
 }
 
 PttDialog::~PttDialog()
 {
+    radio_->close();
     controller_.closePort();
 }
 
 void PttDialog::done(int result)
 {
+    radio_->close();
     controller_.closePort();
     QDialog::done(result);
 }
 
 void PttDialog::setComport()
 {
+    radio_->close();
+    if (RadioKeying::namesRadio(portEdit_->text())) {
+        controller_.closePort();
+        radio_->connectTo(portEdit_->text());
+        return;
+    }
     if (!controller_.setComport(portEdit_->text().toStdString())) {
         showFailure();
         return;
