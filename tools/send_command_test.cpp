@@ -1,6 +1,7 @@
-// kalvox send against a private sound server and a rigctld daemon for the
-// dummy radio: the radio is keyed before the first sample reaches the sink and
-// released after the last, and released whenever the run cannot go on.
+// kalvox send against a private sound server: keyed before the first sample
+// reaches the sink and released after the last (the serial line keying of a
+// pseudo-terminal, recorded with its times by the preloaded modem fake), and
+// released whenever the run cannot go on (the dummy radio behind rigctld).
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -20,6 +22,7 @@
 #include "keying/hamlib_key.h"
 #include "keying/key_recorder.h"
 #include "keying/rigctld_process.h"
+#include "platform/serial/pseudo_terminal.h"
 #include "platform/testing/private_pulse_server.h"
 #include "platform/testing/sink_monitor.h"
 
@@ -37,7 +40,8 @@ long long ms(Clock::duration d) { return std::chrono::duration_cast<std::chrono:
 // kalvox send run as its own process, its standard error kept in a file.
 class SendRun {
  public:
-  explicit SendRun(const std::vector<std::string>& arguments) : log_(fs::temp_directory_path() / ("kal_send_" + std::to_string(::getpid()) + "_" + std::to_string(counter_++) + ".log")) {
+  explicit SendRun(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {})
+      : log_(fs::temp_directory_path() / ("kal_send_" + std::to_string(::getpid()) + "_" + std::to_string(counter_++) + ".log")) {
     std::vector<std::string> args = {std::string(std::getenv("KAL_BIN")) + "/kalvox", "send"};
     args.insert(args.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -47,7 +51,12 @@ class SendRun {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 2, log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    if (::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    std::vector<std::string> variables = environment;
+    for (char** v = environ; *v; ++v) variables.push_back(*v);
+    std::vector<char*> envp;
+    for (auto& v : variables) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    if (::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
   }
   ~SendRun() {
@@ -95,9 +104,15 @@ class SendCommandTest : public ::testing::Test {
   }
   void SetUp() override {
     if (!server_->running()) GTEST_SKIP() << "no private PulseAudio server (pulseaudio, parec or pactl missing)";
-    if (!daemon_.running()) GTEST_SKIP() << "rigctld is not installed or did not start";
+  }
+  // The dummy radio behind rigctld, and a second connection that watches it.
+  bool startRadio() {
+    daemon_ = std::make_unique<testing::RigctldProcess>();
+    if (!daemon_->running()) return false;
+    observer_ = std::make_unique<HamlibKey>(HamlibRadio::rigctld(daemon_->address()));
     std::string error;
-    ASSERT_TRUE(observer_.open(&error)) << error;
+    EXPECT_TRUE(observer_->open(&error)) << error;
+    return observer_->isOpen();
   }
   // Waits up to `limit` for `condition`.
   template <typename Condition>
@@ -109,28 +124,48 @@ class SendCommandTest : public ::testing::Test {
     }
     return true;
   }
-  std::string keySpec() const { return "rigctld:" + daemon_.address(); }
+  std::string keySpec() const { return "rigctld:" + daemon_->address(); }
 
   static inline testing::PrivatePulseServer* server_ = nullptr;
   static inline fs::path picture_;
-  testing::RigctldProcess daemon_;
-  HamlibKey observer_{HamlibRadio::rigctld(daemon_.address())};
+  std::unique_ptr<testing::RigctldProcess> daemon_;
+  std::unique_ptr<HamlibKey> observer_;
 };
 
+// The changes the preloaded modem fake logged, with their times.
+std::vector<testing::KeyChange> rtsChanges(const fs::path& log) {
+  std::vector<testing::KeyChange> changes;
+  std::ifstream in(log);
+  std::string line, ns;
+  while (in >> line >> ns) {
+    if (line.rfind("RTS", 0) != 0) continue;
+    changes.push_back({Clock::time_point(std::chrono::nanoseconds(std::stoll(ns))), line == "RTS+"});
+  }
+  return changes;
+}
+
 TEST_F(SendCommandTest, KeyedFromBeforeTheFirstSampleToAfterTheLast) {
+  testing::PseudoTerminal pty;
+  if (!pty.valid()) GTEST_SKIP() << "no pseudo-terminals on this machine";
+  const fs::path log = fs::temp_directory_path() / ("kal_send_modem_" + std::to_string(::getpid()) + ".log");
+  fs::remove(log);
+  const std::string preload = std::string(std::getenv("KAL_BIN")) + "/../tests/libkal_fake_pty_modem_preload.so";
+  ASSERT_TRUE(fs::exists(preload)) << preload;
   testing::SinkMonitor sink;
   ASSERT_TRUE(sink.running());
-  testing::KeyWatcher radio(observer_);
-  SendRun run({picture_.string(), "--key", keySpec(), "--repeat", "2"});
+  SendRun run({picture_.string(), "--key", "rts:" + pty.path(), "--repeat", "2"},
+              {"LD_PRELOAD=" + preload, "KAL_FAKE_MODEM_LOG=" + log.string()});
   ASSERT_EQ(run.wait(), 0) << run.errors();
   std::this_thread::sleep_for(100ms);  // the monitor's last pieces
 
-  const auto changes = radio.changes();
-  ASSERT_EQ(changes.size(), 2u) << run.errors();
-  ASSERT_TRUE(changes[0].on && !changes[1].on);
+  // Opening drops the line; then keyed once and released once.
+  const auto changes = rtsChanges(log);
+  fs::remove(log);
+  ASSERT_EQ(changes.size(), 3u) << run.errors();
+  ASSERT_TRUE(!changes[0].on && changes[1].on && !changes[2].on);
   const auto first = sink.firstSound(), last = sink.lastSound();
   ASSERT_TRUE(first && last);
-  const long long lead = ms(*first - changes[0].when), tail = ms(changes[1].when - *last);
+  const long long lead = ms(*first - changes[1].when), tail = ms(changes[2].when - *last);
   std::printf("keyed %lld ms before the first sample, released %lld ms after the last; signal %lld ms\n", lead, tail,
               ms(*last - *first));
   EXPECT_GT(lead, 0);
@@ -138,7 +173,7 @@ TEST_F(SendCommandTest, KeyedFromBeforeTheFirstSampleToAfterTheLast) {
   EXPECT_GT(tail, 0);
   EXPECT_LE(tail, 100 + 100);  // the tail, then within 100 ms
   EXPECT_NEAR(ms(*last - *first), 2 * 1280, 100);
-  EXPECT_NE(run.errors().find("released rigctld at " + daemon_.address()), std::string::npos) << run.errors();
+  EXPECT_NE(run.errors().find("released RTS of " + pty.path()), std::string::npos) << run.errors();
 }
 
 TEST_F(SendCommandTest, ReleasedWhenTheRunCannotGoOn) {
@@ -154,8 +189,9 @@ TEST_F(SendCommandTest, ReleasedWhenTheRunCannotGoOn) {
       {"SIGHUP", SIGHUP, false, 200, "stopped by SIGHUP; transmitter released"},
       {"stalled output", 0, true, 2000 + 500, "Sound output stalled for 2 s: transmitter released"},
   };
+  if (!startRadio()) GTEST_SKIP() << "rigctld is not installed or did not start";
   for (const Case& c : cases) {
-    testing::KeyWatcher radio(observer_);
+    testing::KeyWatcher radio(*observer_);
     SendRun run({picture_.string(), "--key", keySpec(), "--repeat", "20"});
     ASSERT_TRUE(waitFor([&] { return radio.on(); }, 10s)) << c.what << ": " << run.errors();
     std::this_thread::sleep_for(300ms);
@@ -178,6 +214,7 @@ TEST_F(SendCommandTest, ReleasedWhenTheRunCannotGoOn) {
 }
 
 TEST_F(SendCommandTest, NoRadioNoSendingAndBadInputSaysWhy) {
+  if (!startRadio()) GTEST_SKIP() << "rigctld is not installed or did not start";
   const std::string nobody = "rigctld:127.0.0.1:" + std::to_string(testing::freeLocalPort());
   struct Case {
     std::vector<std::string> arguments;
@@ -199,7 +236,7 @@ TEST_F(SendCommandTest, NoRadioNoSendingAndBadInputSaysWhy) {
     std::this_thread::sleep_for(100ms);
     EXPECT_FALSE(sink.firstSound()) << c.message << ": nothing is played";
   }
-  EXPECT_EQ(observer_.state(), KeyState::Off);
+  EXPECT_EQ(observer_->state(), KeyState::Off);
 }
 
 }  // namespace

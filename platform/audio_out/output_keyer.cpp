@@ -46,7 +46,7 @@ void OutputKeyer::setKeyed(bool on, QString* error) {
   if (!ok && error) *error = QString::fromStdString(message);
   // Released counts as released even when the radio did not confirm it: the
   // command was given, and nothing here could do more.
-  const bool keyed = on && ok;
+  const bool keyed = on && ok && key_;
   if (keyed != keyed_) {
     keyed_ = keyed;
     emit keyedChanged(keyed_);

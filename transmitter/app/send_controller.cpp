@@ -70,8 +70,11 @@ void SendController::continuousStarted(std::int64_t periods) {
   mode_ = Mode::Continuous;
   requested_ = periods;
   firstHandover_ = kSilentPeriods;
-  keyer_.watch(kSilentPeriods * kPeriod);
-  if (periods > 0) keyer_.endAt(periods * kPeriod);
+  // Unkeyed, the output runs as it always has: nothing to watch.
+  if (key_) {
+    keyer_.watch(kSilentPeriods * kPeriod);
+    if (periods > 0) keyer_.endAt(periods * kPeriod);
+  }
   emit changed();
 }
 
