@@ -31,9 +31,6 @@ class KeyTimeline {
   // steady clock). Says what to do now; each step is given once.
   Step update(std::int64_t played, std::int64_t nowMs);
 
-  // The key was given up from outside (Stop, an error): nothing more is done.
-  void abandon() { state_ = State::Done; }
-
   bool keyed() const { return state_ == State::Keyed; }
   bool done() const { return state_ == State::Done; }
   std::int64_t keyOnAt() const;

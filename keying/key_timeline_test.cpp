@@ -67,13 +67,7 @@ TEST(KeyTimeline, NothingToKeyWhenTheOutputRanPastTheEnd) {
   EXPECT_EQ(timeline.update(5000, 0), Step::None);
   EXPECT_TRUE(timeline.done());
   EXPECT_FALSE(timeline.keyed());
-
-  KeyTimeline abandoned({200, 100, 2000}, kRate);
-  abandoned.signalStartsAt(0);
-  EXPECT_EQ(abandoned.update(0, 0), Step::KeyOn);
-  abandoned.abandon();
-  EXPECT_EQ(abandoned.update(0, 10000), Step::None);
-  EXPECT_FALSE(abandoned.keyed());
+  EXPECT_EQ(timeline.update(6000, 10), Step::None);
 }
 
 }  // namespace
