@@ -2,7 +2,9 @@
 // the first sample of what is sent reaches the sink and released after the
 // last; released at once on close, on SIGTERM, when keying fails and when the
 // sound output stalls.
+#include <QAction>
 #include <QApplication>
+#include <QSpinBox>
 #include <QImage>
 #include <QProcess>
 #include <QSignalSpy>
@@ -21,6 +23,7 @@
 #include "platform/testing/private_pulse_server.h"
 #include "platform/testing/sink_monitor.h"
 #include "transmitter/app/kalcast_window.h"
+#include "transmitter/app/keying_dialog.h"
 #include "transmitter/app/send_panel.h"
 
 using namespace kal;
@@ -43,6 +46,7 @@ class KalcastKeyingTest : public QObject {
   void sentPeriodsAreKeyedForExactlyTheirTime();
   void releasedWhenSendingCannotGoOn();
   void sigtermReleasesTheRadio();
+  void keyingChosenInTheDialog();
 
  private:
   KalcastOptions options() const {
@@ -179,6 +183,35 @@ void KalcastKeyingTest::sigtermReleasesTheRadio() {
   qInfo("released %lld ms after SIGTERM", ms(changes.back().when - cut));
   QVERIFY(ms(changes.back().when - cut) <= 300);
   QCOMPARE(kalcast.exitStatus(), QProcess::NormalExit);
+}
+
+void KalcastKeyingTest::keyingChosenInTheDialog() {
+  testing::RigctldProcess daemon;
+  if (!daemon.running()) QSKIP("rigctld is not installed or did not start");
+  const KeySpec spec{KeySpec::Kind::Rigctld, daemon.address(), 0, 0};
+  KeyingDialog dialog(true, spec, KeyTiming{}, nullptr);
+  dialog.findChild<QSpinBox*>("leadTime")->setValue(350);
+  dialog.accept();
+  QCOMPARE(dialog.result(), int(QDialog::Accepted));
+  QVERIFY(dialog.keying());
+  QCOMPARE(dialog.spec(), spec);
+  QCOMPARE(dialog.timing().leadMs, 350);
+  QCOMPARE(dialog.timing().tailMs, 100);
+
+  KalcastOptions o = options();
+  o.noSound = true;
+  KalcastWindow w(o);
+  QString error;
+  QVERIFY2(w.send().setKey(dialog.spec(), dialog.timing(), &error), qPrintable(error));
+  auto* panel = w.findChild<SendPanel*>("sendPanel");
+  QVERIFY(panel->stateText().contains("RX"));
+  QVERIFY(w.findChild<QAction*>("keyWhileSending")->isChecked());
+  QCOMPARE(w.send().timing().leadMs, 350);
+  // Unreachable: refused with the reason, the keying as it was.
+  QVERIFY(!w.send().setKey(KeySpec{KeySpec::Kind::Rigctld, "127.0.0.1:" + std::to_string(testing::freeLocalPort()), 0, 0},
+                           KeyTiming{}, &error));
+  QVERIFY2(error.startsWith("rigctld at 127.0.0.1:"), qPrintable(error));
+  QCOMPARE(QString::fromStdString(w.send().key()->name()), QString::fromStdString("rigctld at " + daemon.address()));
 }
 
 int main(int argc, char** argv) {
