@@ -144,7 +144,12 @@ KalcastWindow::KalcastWindow(const KalcastOptions& options, QWidget* parent)
   startOutput();
 }
 
-KalcastWindow::~KalcastWindow() = default;
+KalcastWindow::~KalcastWindow() {
+  // The transmitter is released while the sound output still exists, and
+  // before the window's parts that show its state go.
+  delete sendPanel_;
+  delete send_;
+}
 
 void KalcastWindow::buildMenu() {
   QMenu* file = menuBar()->addMenu(tr("&File"));
