@@ -396,10 +396,6 @@ void KalcastWindow::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
-}  // namespace kal
-
-namespace kal {
-
 void KalcastWindow::setUpSending() {
   send_ = new SendController(
       audio_,
