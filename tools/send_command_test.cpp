@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -237,6 +238,22 @@ TEST_F(SendCommandTest, NoRadioNoSendingAndBadInputSaysWhy) {
     EXPECT_FALSE(sink.firstSound()) << c.message << ": nothing is played";
   }
   EXPECT_EQ(observer_->state(), KeyState::Off);
+}
+
+TEST_F(SendCommandTest, DevicesListsTheOutputsAndInputs) {
+  const std::string command = std::string("'") + std::getenv("KAL_BIN") + "/kalvox' devices";
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string listing;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, pipe)) listing += buffer;
+  EXPECT_EQ(::pclose(pipe), 0);
+  const auto outputs = listing.find("outputs:\n"), inputs = listing.find("inputs:\n");
+  ASSERT_NE(outputs, std::string::npos) << listing;
+  ASSERT_NE(inputs, std::string::npos) << listing;
+  const auto sink = listing.find("  * KalvoxNullSink  [kal_null]\n");
+  EXPECT_TRUE(sink != std::string::npos && sink > outputs && sink < inputs) << listing;  // the default output
+  EXPECT_NE(listing.find("  * KalvoxCapture  [kal_capture]\n", inputs), std::string::npos) << listing;
 }
 
 }  // namespace
