@@ -40,17 +40,15 @@ void SendController::setKey(std::unique_ptr<TransmitterKey> key, const KeyTiming
   key_ = std::move(key);
   keyer_.setKey(key_.get());
   keyer_.setTiming(timing);
-  if (!key_ || mode_ == Mode::Idle) {
-    emit changed();
-    return;
-  }
-  if (mode_ == Mode::Continuous) {
-    // Keyed from now on: the lead has nothing to precede any more.
-    keyer_.watch(audio_.playedSamples());
-  } else {
-    const std::int64_t first = std::int64_t{kSettleMs} * kTxSampleRate / 1000 + std::int64_t{timing.leadMs} * kTxSampleRate / 1000;
-    keyer_.watch(std::max(first, audio_.playedSamples()));
-    keyer_.endAt(first + requested_ * kPeriod);
+  if (mode_ == Mode::Continuous && key_) {
+    // Keyed from now on (a lead before the first picture period if that is
+    // still to come).
+    keyer_.watch(std::max(kSilentPeriods * kPeriod, audio_.playedSamples()));
+    if (requested_ > 0) keyer_.endAt(requested_ * kPeriod);
+  } else if (mode_ == Mode::Periods) {
+    // The end of what was asked for is watched keyed or not.
+    keyer_.watch(std::max(first_, audio_.playedSamples()));
+    keyer_.endAt(first_ + requested_ * kPeriod);
   }
   emit changed();
 }
@@ -82,7 +80,11 @@ bool SendController::sendPeriods(int periods, QString* error) {
   stopOutput();
   const std::int64_t first =
       std::int64_t{kSettleMs} * kTxSampleRate / 1000 + std::int64_t{keyer_.timing().leadMs} * kTxSampleRate / 1000;
-  if (!audio_.startDevice(error, QAudioDevice(), first)) return false;
+  if (!audio_.startDevice(error, QAudioDevice(), first)) {
+    emit changed();
+    return false;
+  }
+  first_ = first;
   mode_ = Mode::Periods;
   requested_ = std::max(periods, 1);
   queued_ = 0;
