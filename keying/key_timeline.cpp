@@ -14,6 +14,15 @@ std::int64_t KeyTimeline::keyOnAt() const { return std::max<std::int64_t>(0, fir
 
 std::int64_t KeyTimeline::keyOffAt() const { return end_ < 0 ? -1 : end_ + samplesOf(timing_.tailMs); }
 
+bool KeyTimeline::stalled(std::int64_t played, std::int64_t nowMs, int limitMs) {
+  if (lastPlayed_ < 0 || played != lastPlayed_) {
+    lastPlayed_ = played;
+    lastMoveMs_ = nowMs;
+    return false;
+  }
+  return nowMs - lastMoveMs_ >= limitMs;
+}
+
 KeyTimeline::Step KeyTimeline::update(std::int64_t played, std::int64_t nowMs) {
   switch (state_) {
     case State::Done: return Step::None;
@@ -24,7 +33,11 @@ KeyTimeline::Step KeyTimeline::update(std::int64_t played, std::int64_t nowMs) {
         state_ = State::Done;
         return Step::None;
       }
-      if (played < keyOnAt()) return Step::None;
+      if (played < keyOnAt()) {
+        if (!stalled(played, nowMs, timing_.startStallMs)) return Step::None;
+        state_ = State::Done;
+        return Step::Stalled;
+      }
       state_ = State::Keyed;
       lastPlayed_ = played;
       lastMoveMs_ = nowMs;
@@ -35,14 +48,9 @@ KeyTimeline::Step KeyTimeline::update(std::int64_t played, std::int64_t nowMs) {
     state_ = State::Done;
     return Step::KeyOff;
   }
-  if (played != lastPlayed_) {
-    lastPlayed_ = played;
-    lastMoveMs_ = nowMs;
-  } else if (nowMs - lastMoveMs_ >= timing_.stallMs) {
-    state_ = State::Done;
-    return Step::Stalled;
-  }
-  return Step::None;
+  if (!stalled(played, nowMs, timing_.stallMs)) return Step::None;
+  state_ = State::Done;
+  return Step::Stalled;
 }
 
 }  // namespace kal

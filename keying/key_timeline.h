@@ -14,6 +14,9 @@ struct KeyTiming {
   int leadMs = 200;    // keyed this long before the first sample of the signal
   int tailMs = 100;    // released this long after its last sample has played
   int stallMs = 2000;  // released when the output plays nothing for this long
+  // Given up when the output has not reached the key's moment and plays
+  // nothing for this long (nothing is keyed yet, but nothing will be sent).
+  int startStallMs = 10000;
 };
 
 class KeyTimeline {
@@ -28,7 +31,8 @@ class KeyTimeline {
   void signalEndsAt(std::int64_t end);
 
   // The output has played `played` samples of the stream at `nowMs` (any
-  // steady clock). Says what to do now; each step is given once.
+  // steady clock). Says what to do now; each step is given once. Stalled
+  // comes while keyed, or while waiting for the key's moment.
   Step update(std::int64_t played, std::int64_t nowMs);
 
   bool keyed() const { return state_ == State::Keyed; }
@@ -40,6 +44,8 @@ class KeyTimeline {
   enum class State { Waiting, Keyed, Done };
 
   std::int64_t samplesOf(int ms) const { return std::int64_t{ms} * sampleRate_ / 1000; }
+  // Notes the played position; true once it has stood still for `limitMs`.
+  bool stalled(std::int64_t played, std::int64_t nowMs, int limitMs);
 
   KeyTiming timing_;
   int sampleRate_;

@@ -41,16 +41,17 @@ TEST(KeyTimeline, KeyedForExactlyTheSignalOrUntilTheOutputStalls) {
     std::int64_t startMs, stallFrom, stallTo;
     std::vector<Event> expected;
   };
-  const KeyTiming usual{200, 100, 2000};
+  const KeyTiming usual{200, 100, 2000, 3000};
   const Case cases[] = {
       {"lead and tail", usual, 1000, 3560, 0, -1, -1, {{800, Step::KeyOn}, {3660, Step::KeyOff}}},
       {"output starts late", usual, 1000, 3560, 1500, -1, -1, {{2300, Step::KeyOn}, {5160, Step::KeyOff}}},
-      {"lead longer than the silence before", {500, 0, 2000}, 300, 1000, 0, -1, -1,
+      {"lead longer than the silence before", {500, 0, 2000, 3000}, 300, 1000, 0, -1, -1,
        {{0, Step::KeyOn}, {1000, Step::KeyOff}}},
       {"open-ended signal stays keyed", usual, 1000, -1, 0, -1, -1, {{800, Step::KeyOn}}},
       {"a short pause is no stall", usual, 1000, 8000, 0, 2000, 3900, {{800, Step::KeyOn}}},
       {"stall while keyed", usual, 1000, 8000, 0, 2000, 9000, {{800, Step::KeyOn}, {4000, Step::Stalled}}},
-      {"stall before keying waits", usual, 1000, 3000, 0, 100, 5000, {{5700, Step::KeyOn}}},
+      {"a pause before keying waits", usual, 1000, 3000, 0, 100, 3000, {{3700, Step::KeyOn}, {6000, Step::KeyOff}}},
+      {"a long stall before keying gives up", usual, 1000, 3000, 0, 100, 5000, {{3100, Step::Stalled}}},
   };
   for (const Case& c : cases) {
     KeyTimeline timeline(c.timing, kRate);

@@ -102,7 +102,10 @@ void OutputKeyer::poll() {
       return;
     }
     case KeyTimeline::Step::Stalled:
-      release(tr("Sound output stalled for %1 s: transmitter released").arg(timing_.stallMs / 1000.0));
+      if (keyed_)
+        release(tr("Sound output stalled for %1 s: transmitter released").arg(timing_.stallMs / 1000.0));
+      else
+        release(tr("Sound output plays nothing (stalled for %1 s): nothing sent").arg(timing_.startStallMs / 1000.0));
       return;
   }
 }
