@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "keying/key_spec.h"
+#include "keying/key_method.h"
 #include "keying/radio_models.h"
 #include "keying/rigctld_process.h"
 
@@ -32,7 +32,7 @@ TEST(HamlibKey, KeysTheDummyRadioAndReadsTheStateBack) {
 TEST(HamlibKey, KeysThroughRigctldAndReleasesOnClose) {
   testing::RigctldProcess daemon;
   if (!daemon.running()) GTEST_SKIP() << "rigctld is not installed or did not start";
-  auto key = makeTransmitterKey(*parseKeySpec("rigctld:" + daemon.address(), nullptr));
+  auto key = makeTransmitterKey(*parseKeyMethod("rigctld:" + daemon.address(), nullptr));
   HamlibKey observer(HamlibRadio::rigctld(daemon.address()));  // another program on the same daemon
   std::string error;
   ASSERT_TRUE(key->open(&error)) << error;

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "keying/key_spec.h"
+#include "keying/key_method.h"
 #include "platform/serial/fake_pty_modem.h"
 #include "platform/serial/pseudo_terminal.h"
 
@@ -25,7 +25,7 @@ TEST(SerialLineKey, KeysOneLineAndReleasesItOnClose) {
   };
   for (const Case& c : cases) {
     kal_fake_modem_reset();
-    auto key = makeTransmitterKey(*parseKeySpec(std::string(c.kind) + ":" + pty.path(), nullptr));
+    auto key = makeTransmitterKey(*parseKeyMethod(std::string(c.kind) + ":" + pty.path(), nullptr));
     EXPECT_EQ(key->state(), KeyState::Unknown);
     std::string error;
     ASSERT_TRUE(key->open(&error)) << error;
@@ -43,7 +43,7 @@ TEST(SerialLineKey, KeysOneLineAndReleasesItOnClose) {
 }
 
 TEST(SerialLineKey, ErrorsNameThePort) {
-  auto missing = makeTransmitterKey(*parseKeySpec("rts:/dev/kal-no-such-port", nullptr));
+  auto missing = makeTransmitterKey(*parseKeyMethod("rts:/dev/kal-no-such-port", nullptr));
   std::string error;
   EXPECT_FALSE(missing->open(&error));
   EXPECT_EQ(error, "/dev/kal-no-such-port: cannot open the serial port: No such file or directory");
@@ -53,7 +53,7 @@ TEST(SerialLineKey, ErrorsNameThePort) {
   // An adapter pulled out while keyed: the change fails and the state is no longer known.
   testing::PseudoTerminal pty;
   if (!pty.valid()) GTEST_SKIP() << "no pseudo-terminals on this machine";
-  auto key = makeTransmitterKey(*parseKeySpec("dtr:" + pty.path(), nullptr));
+  auto key = makeTransmitterKey(*parseKeyMethod("dtr:" + pty.path(), nullptr));
   ASSERT_TRUE(key->open(&error)) << error;
   ASSERT_TRUE(key->keyOn(&error)) << error;
   pty.hangUp();

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "keying/key_spec.h"
+#include "keying/key_method.h"
 #include "platform/key_setup/key_setup_widget.h"
 
 namespace kal {
@@ -17,9 +17,9 @@ namespace {
 
 constexpr int kReadBackMs = 500;
 
-std::optional<KeySpec> radioSpec(const QString& portText, std::string* error) {
+std::optional<KeyMethod> radioMethod(const QString& portText, std::string* error) {
   if (!RadioKeying::namesRadio(portText)) return std::nullopt;
-  return parseKeySpec(portText.toStdString(), error);
+  return parseKeyMethod(portText.toStdString(), error);
 }
 
 }  // namespace
@@ -44,12 +44,12 @@ bool RadioKeying::namesRadio(const QString& portText) {
 bool RadioKeying::connectTo(const QString& portText) {
   close();
   std::string error;
-  const auto spec = radioSpec(portText, &error);
-  if (!spec) {
+  const auto method = radioMethod(portText, &error);
+  if (!method) {
     showError(QString::fromStdString(error));
     return false;
   }
-  auto key = makeTransmitterKey(*spec);
+  auto key = makeTransmitterKey(*method);
   if (!key->open(&error)) {
     showError(QString::fromStdString(error));
     return false;
@@ -114,7 +114,7 @@ void RadioKeying::chooseRadio() {
   dialog.setWindowTitle(tr("Radio"));
   auto* setup = new KeySetupWidget(KeySetupWidget::Ways::HamlibOnly);
   std::string ignored;
-  if (const auto spec = radioSpec(portEdit_.text(), &ignored)) setup->setSpec(*spec);
+  if (const auto method = radioMethod(portEdit_.text(), &ignored)) setup->setMethod(*method);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
   connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
@@ -124,8 +124,8 @@ void RadioKeying::chooseRadio() {
   for (;;) {
     if (dialog.exec() != QDialog::Accepted) return;
     QString error;
-    if (const auto spec = setup->spec(&error)) {
-      portEdit_.setText(QString::fromStdString(spec->text()));
+    if (const auto method = setup->method(&error)) {
+      portEdit_.setText(QString::fromStdString(method->text()));
       break;
     }
     QMessageBox::warning(&dialog, dialog.windowTitle(), error);

@@ -41,7 +41,7 @@ class RadioKeying : public QObject {
   KeyState shownState() const { return shown_; }
 
  signals:
-  // A radio was chosen from the list; its spec is in the port box.
+  // A radio was chosen from the list; its method is in the port box.
   void radioChosen();
 
  private:

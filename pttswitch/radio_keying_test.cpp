@@ -101,25 +101,25 @@ class RadioKeyingTest : public QObject {
     auto* search = setup.findChild<QLineEdit*>("modelSearch");
     auto* models = setup.findChild<QListWidget*>("models");
     QString error;
-    QVERIFY(!setup.spec(&error));
+    QVERIFY(!setup.method(&error));
     QVERIFY(error.contains("model"));
     QTest::keyClicks(search, "hamlib dummy");
     QVERIFY(models->count() >= 1);
     for (int row = 0; row < models->count(); ++row)
       if (models->item(row)->data(Qt::UserRole).toInt() == 1) models->setCurrentRow(row);
     setup.findChild<QLineEdit*>("catDevice")->setText("/dev/ttyUSB1");
-    const auto spec = setup.spec(&error);
-    QVERIFY2(spec, qPrintable(error));
-    QCOMPARE(QString::fromStdString(spec->text()), QString("cat:1:/dev/ttyUSB1"));
+    const auto method = setup.method(&error);
+    QVERIFY2(method, qPrintable(error));
+    QCOMPARE(QString::fromStdString(method->text()), QString("cat:1:/dev/ttyUSB1"));
 
-    // Set back from a spec: the same choice.
+    // Set back from a method: the same choice.
     KeySetupWidget again(KeySetupWidget::Ways::All);
-    const KeySpec rigctld{KeySpec::Kind::Rigctld, "radio.local:4533", 0, 0};
-    again.setSpec(rigctld);
-    QCOMPARE(again.spec(&error), std::optional<KeySpec>(rigctld));
-    const KeySpec cat{KeySpec::Kind::Cat, "/dev/ttyACM0", 1, 19200};
-    again.setSpec(cat);
-    QCOMPARE(again.spec(&error), std::optional<KeySpec>(cat));
+    const KeyMethod rigctld{KeyMethod::Kind::Rigctld, "radio.local:4533", 0, 0};
+    again.setMethod(rigctld);
+    QCOMPARE(again.method(&error), std::optional<KeyMethod>(rigctld));
+    const KeyMethod cat{KeyMethod::Kind::Cat, "/dev/ttyACM0", 1, 19200};
+    again.setMethod(cat);
+    QCOMPARE(again.method(&error), std::optional<KeyMethod>(cat));
   }
 };
 

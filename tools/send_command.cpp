@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "formats/picture_signal.h"
-#include "keying/key_spec.h"
+#include "keying/key_method.h"
 #include "platform/audio_out/audio_output.h"
 #include "platform/audio_out/output_keyer.h"
 #include "tools/cli_support.h"
@@ -24,20 +24,20 @@ namespace {
 using cli::fail;
 
 constexpr const char* kUsage =
-    "usage: kalvox send PICTURE... [--device NAME] [--key SPEC] [--repeat N] [--lead N]\n"
+    "usage: kalvox send PICTURE... [--device NAME] [--key METHOD] [--repeat N] [--lead N]\n"
     "                   [--key-lead MS] [--tail MS]\n"
     "Plays one picture period (1.28 s) of the picture signal per picture through a\n"
     "sound output and keys the radio for exactly that time.\n"
-    "  --device NAME   the sound output by description or id (kalvox devices lists\n"
-    "                  them); default: the default output\n"
-    "  --key SPEC      key the transmitter while sending:\n"
-    "                    rts:PORT or dtr:PORT    a serial port's line (/dev/ttyUSB0, or N for COM N)\n"
-    "                    cat:MODEL:DEVICE[:SPEED] hamlib's radio MODEL on its CAT port\n"
-    "                    rigctld:HOST:PORT       a rigctld daemon\n"
-    "  --repeat N      send the pictures N times over (default 1)\n"
-    "  --lead N        N silent picture periods first, keyed (default 0)\n"
-    "  --key-lead MS   key this long before the first sample (default 200)\n"
-    "  --tail MS       release this long after the last sample has played (default 100)\n"
+    "  --device NAME    the sound output by description or id (kalvox devices lists\n"
+    "                   them); default: the default output\n"
+    "  --key METHOD     key the transmitter while sending:\n"
+    "                     rts:PORT or dtr:PORT      a serial port's line (/dev/ttyUSB0, or N for COM N)\n"
+    "                     cat:MODEL:DEVICE[:SPEED]  hamlib's radio MODEL on its CAT port\n"
+    "                     rigctld:HOST:PORT         a rigctld daemon\n"
+    "  --repeat N       send the pictures N times over (default 1)\n"
+    "  --lead N         N silent picture periods first, keyed (default 0)\n"
+    "  --key-lead MS    key this long before the first sample (default 200)\n"
+    "  --tail MS        release this long after the last sample has played (default 100)\n"
     "SIGTERM, SIGINT and SIGHUP release the transmitter at once and end the run.\n"
     "Exit status: 0 sent, 1 the sound output or the radio failed or the run was\n"
     "stopped, 2 bad input.\n";
@@ -88,11 +88,11 @@ int Send(int argc, char** argv) {
   KeyTiming timing;
   timing.leadMs = static_cast<int>(args.intValue("--key-lead", timing.leadMs, 0, 10000));
   timing.tailMs = static_cast<int>(args.intValue("--tail", timing.tailMs, 0, 10000));
-  std::optional<KeySpec> spec;
+  std::optional<KeyMethod> method;
   if (const auto keyText = args.value("--key")) {
     std::string error;
-    spec = parseKeySpec(*keyText, &error);
-    if (!spec) fail("--key", error);
+    method = parseKeyMethod(*keyText, &error);
+    if (!method) fail("--key", error);
   }
 
   // Every picture is read before anything is keyed or played.
@@ -115,8 +115,8 @@ int Send(int argc, char** argv) {
     return 1;
   };
   std::unique_ptr<TransmitterKey> key;
-  if (spec) {
-    key = makeTransmitterKey(*spec);
+  if (method) {
+    key = makeTransmitterKey(*method);
     std::string error;
     if (!key->open(&error)) return runtimeError(error);
   }

@@ -125,7 +125,7 @@ class SendCommandTest : public ::testing::Test {
     }
     return true;
   }
-  std::string keySpec() const { return "rigctld:" + daemon_->address(); }
+  std::string keyMethod() const { return "rigctld:" + daemon_->address(); }
 
   static inline testing::PrivatePulseServer* server_ = nullptr;
   static inline fs::path picture_;
@@ -193,7 +193,7 @@ TEST_F(SendCommandTest, ReleasedWhenTheRunCannotGoOn) {
   if (!startRadio()) GTEST_SKIP() << "rigctld is not installed or did not start";
   for (const Case& c : cases) {
     testing::KeyWatcher radio(*observer_);
-    SendRun run({picture_.string(), "--key", keySpec(), "--repeat", "20"});
+    SendRun run({picture_.string(), "--key", keyMethod(), "--repeat", "20"});
     ASSERT_TRUE(waitFor([&] { return radio.on(); }, 10s)) << c.what << ": " << run.errors();
     std::this_thread::sleep_for(300ms);
     const auto cut = Clock::now();
@@ -226,7 +226,7 @@ TEST_F(SendCommandTest, NoRadioNoSendingAndBadInputSaysWhy) {
       {{picture_.string(), "--key", nobody}, 1, "kalvox send: rigctld at " + nobody.substr(8) + ": cannot reach the radio: "},
       {{picture_.string(), "--key", "ptt:/dev/ttyUSB0"}, 2, "kalvox send: --key: \"ptt:/dev/ttyUSB0\": unknown way of keying"},
       {{picture_.string(), "--device", "no such output"}, 2, "kalvox send: --device: no sound output \"no such output\""},
-      {{"/nonexistent/picture.png", "--key", keySpec()}, 2, "kalvox send: /nonexistent/picture.png: "},
+      {{"/nonexistent/picture.png", "--key", keyMethod()}, 2, "kalvox send: /nonexistent/picture.png: "},
       {{}, 2, "kalvox send: no picture given"},
   };
   for (const Case& c : cases) {

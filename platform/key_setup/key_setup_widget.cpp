@@ -74,7 +74,7 @@ KeySetupWidget::KeySetupWidget(Ways ways, QWidget* parent) : QWidget(parent), wa
     pages_->addWidget(serial);
     pages_->addWidget(new QWidget);  // DTR shares the serial page; see below
   } else {
-    serial->setParent(this);  // kept for setSpec(), never shown
+    serial->setParent(this);  // kept for setMethod(), never shown
     serial->hide();
   }
   way_->addItem(tr("CAT (hamlib)"), kCat);
@@ -112,7 +112,7 @@ int KeySetupWidget::selectedModel() const {
   return item ? item->data(Qt::UserRole).toInt() : 0;
 }
 
-std::optional<KeySpec> KeySetupWidget::spec(QString* error) const {
+std::optional<KeyMethod> KeySetupWidget::method(QString* error) const {
   QString text;
   switch (way_->currentData().toInt()) {
     case kRts: text = "rts:" + serialPort_->text().trimmed(); break;
@@ -130,36 +130,36 @@ std::optional<KeySpec> KeySetupWidget::spec(QString* error) const {
     case kRigctld: text = QString("rigctld:%1:%2").arg(host_->text().trimmed()).arg(port_->value()); break;
   }
   std::string reason;
-  auto spec = parseKeySpec(text.toStdString(), &reason);
-  if (!spec && error) *error = QString::fromStdString(reason);
-  return spec;
+  auto method = parseKeyMethod(text.toStdString(), &reason);
+  if (!method && error) *error = QString::fromStdString(reason);
+  return method;
 }
 
-void KeySetupWidget::setSpec(const KeySpec& spec) {
+void KeySetupWidget::setMethod(const KeyMethod& method) {
   int way = kCat;
-  switch (spec.kind) {
-    case KeySpec::Kind::Rts: way = kRts; serialPort_->setText(QString::fromStdString(spec.port)); break;
-    case KeySpec::Kind::Dtr: way = kDtr; serialPort_->setText(QString::fromStdString(spec.port)); break;
-    case KeySpec::Kind::Cat: {
+  switch (method.kind) {
+    case KeyMethod::Kind::Rts: way = kRts; serialPort_->setText(QString::fromStdString(method.port)); break;
+    case KeyMethod::Kind::Dtr: way = kDtr; serialPort_->setText(QString::fromStdString(method.port)); break;
+    case KeyMethod::Kind::Cat: {
       way = kCat;
-      catDevice_->setText(QString::fromStdString(spec.port));
-      const int speedIndex = catSpeed_->findData(spec.speed);
+      catDevice_->setText(QString::fromStdString(method.port));
+      const int speedIndex = catSpeed_->findData(method.speed);
       if (speedIndex >= 0) {
         catSpeed_->setCurrentIndex(speedIndex);
       } else {
-        catSpeed_->addItem(QString::number(spec.speed), spec.speed);
+        catSpeed_->addItem(QString::number(method.speed), method.speed);
         catSpeed_->setCurrentIndex(catSpeed_->count() - 1);
       }
       search_->clear();
       for (int row = 0; row < models_->count(); ++row)
-        if (models_->item(row)->data(Qt::UserRole).toInt() == spec.model) models_->setCurrentRow(row);
+        if (models_->item(row)->data(Qt::UserRole).toInt() == method.model) models_->setCurrentRow(row);
       break;
     }
-    case KeySpec::Kind::Rigctld: {
+    case KeyMethod::Kind::Rigctld: {
       way = kRigctld;
-      const auto colon = spec.port.rfind(':');
-      host_->setText(QString::fromStdString(spec.port.substr(0, colon)));
-      port_->setValue(std::stoi(spec.port.substr(colon + 1)));
+      const auto colon = method.port.rfind(':');
+      host_->setText(QString::fromStdString(method.port.substr(0, colon)));
+      port_->setValue(std::stoi(method.port.substr(colon + 1)));
       break;
     }
   }

@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <optional>
 
-#include "keying/key_spec.h"
+#include "keying/key_method.h"
 
 class QComboBox;
 class QLineEdit;
@@ -26,8 +26,8 @@ class KeySetupWidget : public QWidget {
   explicit KeySetupWidget(Ways ways = Ways::All, QWidget* parent = nullptr);
 
   // The way chosen; nullopt with the reason when something is missing.
-  std::optional<KeySpec> spec(QString* error) const;
-  void setSpec(const KeySpec& spec);
+  std::optional<KeyMethod> method(QString* error) const;
+  void setMethod(const KeyMethod& method);
 
  private:
   void filterModels(const QString& query);

@@ -188,13 +188,13 @@ void KalcastKeyingTest::sigtermReleasesTheRadio() {
 void KalcastKeyingTest::keyingChosenInTheDialog() {
   testing::RigctldProcess daemon;
   if (!daemon.running()) QSKIP("rigctld is not installed or did not start");
-  const KeySpec spec{KeySpec::Kind::Rigctld, daemon.address(), 0, 0};
-  KeyingDialog dialog(true, spec, KeyTiming{}, nullptr);
+  const KeyMethod method{KeyMethod::Kind::Rigctld, daemon.address(), 0, 0};
+  KeyingDialog dialog(true, method, KeyTiming{}, nullptr);
   dialog.findChild<QSpinBox*>("leadTime")->setValue(350);
   dialog.accept();
   QCOMPARE(dialog.result(), int(QDialog::Accepted));
   QVERIFY(dialog.keying());
-  QCOMPARE(dialog.spec(), spec);
+  QCOMPARE(dialog.method(), method);
   QCOMPARE(dialog.timing().leadMs, 350);
   QCOMPARE(dialog.timing().tailMs, 100);
 
@@ -202,13 +202,13 @@ void KalcastKeyingTest::keyingChosenInTheDialog() {
   o.noSound = true;
   KalcastWindow w(o);
   QString error;
-  QVERIFY2(w.send().setKey(dialog.spec(), dialog.timing(), &error), qPrintable(error));
+  QVERIFY2(w.send().setKey(dialog.method(), dialog.timing(), &error), qPrintable(error));
   auto* panel = w.findChild<SendPanel*>("sendPanel");
   QVERIFY(panel->stateText().contains("RX"));
   QVERIFY(w.findChild<QAction*>("keyWhileSending")->isChecked());
   QCOMPARE(w.send().timing().leadMs, 350);
   // Unreachable: refused with the reason, the keying as it was.
-  QVERIFY(!w.send().setKey(KeySpec{KeySpec::Kind::Rigctld, "127.0.0.1:" + std::to_string(testing::freeLocalPort()), 0, 0},
+  QVERIFY(!w.send().setKey(KeyMethod{KeyMethod::Kind::Rigctld, "127.0.0.1:" + std::to_string(testing::freeLocalPort()), 0, 0},
                            KeyTiming{}, &error));
   QVERIFY2(error.startsWith("rigctld at 127.0.0.1:"), qPrintable(error));
   QCOMPARE(QString::fromStdString(w.send().key()->name()), QString::fromStdString("rigctld at " + daemon.address()));

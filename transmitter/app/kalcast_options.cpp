@@ -34,7 +34,7 @@ bool ParseKalcastOptions(const QStringList& arguments, KalcastOptions& options, 
   const QCommandLineOption key("key",
                                "Key the transmitter while sending: rts:PORT, dtr:PORT, cat:MODEL:DEVICE[:SPEED] "
                                "or rigctld:HOST:PORT.",
-                               "spec");
+                               "method");
   const QCommandLineOption keyLead("key-lead", "Key this long before the first sample (default 200).", "ms");
   const QCommandLineOption tail("tail", "Release this long after the last sample has played (default 100).", "ms");
   parser.addOptions({video, camera, cameraInput, crawl, play, output, fast, periods, seconds, saveGrabs, noSound, key,
@@ -89,7 +89,7 @@ bool ParseKalcastOptions(const QStringList& arguments, KalcastOptions& options, 
   }
   if (parser.isSet(key)) {
     std::string reason;
-    options.key = parseKeySpec(parser.value(key).toStdString(), &reason);
+    options.key = parseKeyMethod(parser.value(key).toStdString(), &reason);
     if (!options.key) return fail("--key: " + QString::fromStdString(reason));
     if (!options.output.isEmpty() || options.noSound) return fail("--key needs the sound device (not --output or --no-sound)");
   }

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "keying/key_spec.h"
+#include "keying/key_method.h"
 
 namespace kal {
 
@@ -22,7 +22,7 @@ struct KalcastOptions {
   std::int64_t periods = 0;  // stop after this many picture periods (0: run on)
   QString saveGrabs;       // folder to save every grabbed picture in
   bool noSound = false;    // do not open the sound device
-  std::optional<KeySpec> key;  // key the transmitter while sending
+  std::optional<KeyMethod> key;  // key the transmitter while sending
   int keyLeadMs = 200;     // keyed this long before the first sample
   int tailMs = 100;        // released this long after the last has played
 };

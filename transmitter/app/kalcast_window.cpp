@@ -415,7 +415,7 @@ void KalcastWindow::setUpSending() {
     if (!closing_) grabTimer_.start();
   });
   if (!options_.key) return;
-  sendPanel_->setKeySpec(options_.key);
+  sendPanel_->setKeyMethod(options_.key);
   KeyTiming timing;
   timing.leadMs = options_.keyLeadMs;
   timing.tailMs = options_.tailMs;

@@ -11,14 +11,14 @@
 
 namespace kal {
 
-KeyingDialog::KeyingDialog(bool keying, const std::optional<KeySpec>& spec, const KeyTiming& timing, QWidget* parent)
+KeyingDialog::KeyingDialog(bool keying, const std::optional<KeyMethod>& method, const KeyTiming& timing, QWidget* parent)
     : QDialog(parent) {
   setWindowTitle(tr("Keying"));
   keying_ = new QCheckBox(tr("Key the transmitter while sending"));
   keying_->setObjectName("keyWhileSending");
   keying_->setChecked(keying);
   setup_ = new KeySetupWidget(KeySetupWidget::Ways::All);
-  if (spec) setup_->setSpec(*spec);
+  if (method) setup_->setMethod(*method);
   auto spin = [](const char* name, int value) {
     auto* box = new QSpinBox;
     box->setObjectName(name);
@@ -64,12 +64,12 @@ KeyTiming KeyingDialog::timing() const {
 void KeyingDialog::accept() {
   if (keying()) {
     QString error;
-    const auto spec = setup_->spec(&error);
-    if (!spec) {
+    const auto method = setup_->method(&error);
+    if (!method) {
       QMessageBox::warning(this, windowTitle(), error);
       return;
     }
-    spec_ = *spec;
+    method_ = *method;
   }
   QDialog::accept();
 }

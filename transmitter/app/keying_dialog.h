@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <optional>
 
-#include "keying/key_spec.h"
+#include "keying/key_method.h"
 #include "keying/key_timeline.h"
 
 class QCheckBox;
@@ -18,11 +18,11 @@ class KeySetupWidget;
 class KeyingDialog : public QDialog {
   Q_OBJECT
  public:
-  KeyingDialog(bool keying, const std::optional<KeySpec>& spec, const KeyTiming& timing, QWidget* parent = nullptr);
+  KeyingDialog(bool keying, const std::optional<KeyMethod>& method, const KeyTiming& timing, QWidget* parent = nullptr);
 
   bool keying() const;
   // Valid after the dialog was accepted with keying on.
-  const KeySpec& spec() const { return spec_; }
+  const KeyMethod& method() const { return method_; }
   KeyTiming timing() const;
 
   void accept() override;
@@ -32,7 +32,7 @@ class KeyingDialog : public QDialog {
   KeySetupWidget* setup_;
   QSpinBox* lead_;
   QSpinBox* tail_;
-  KeySpec spec_;
+  KeyMethod method_;
 };
 
 }  // namespace kal

@@ -53,8 +53,8 @@ void SendController::setKey(std::unique_ptr<TransmitterKey> key, const KeyTiming
   emit changed();
 }
 
-bool SendController::setKey(const KeySpec& spec, const KeyTiming& timing, QString* error) {
-  auto key = makeTransmitterKey(spec);
+bool SendController::setKey(const KeyMethod& method, const KeyTiming& timing, QString* error) {
+  auto key = makeTransmitterKey(method);
   std::string message;
   if (!key->open(&message)) {
     if (error) *error = QString::fromStdString(message);

@@ -11,7 +11,7 @@
 #include <functional>
 #include <memory>
 
-#include "keying/key_spec.h"
+#include "keying/key_method.h"
 #include "keying/key_timeline.h"
 #include "keying/transmitter_key.h"
 #include "platform/audio_out/output_keyer.h"
@@ -34,9 +34,9 @@ class SendController : public QObject {
   // Keys the transmitter with `key` (open already) from now on; null: send
   // unkeyed. A transmission under way is keyed or released at once.
   void setKey(std::unique_ptr<TransmitterKey> key, const KeyTiming& timing);
-  // Opens the key `spec` describes and keys with it; false with the reason,
+  // Opens the key `method` describes and keys with it; false with the reason,
   // keying then stays as it was.
-  bool setKey(const KeySpec& spec, const KeyTiming& timing, QString* error);
+  bool setKey(const KeyMethod& method, const KeyTiming& timing, QString* error);
   TransmitterKey* key() const { return key_.get(); }
   const KeyTiming& timing() const { return keyer_.timing(); }
 

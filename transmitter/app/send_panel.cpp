@@ -110,18 +110,18 @@ void SendPanel::toggleKeying(bool on) {
     send_.setKey(nullptr, send_.timing());
     return;
   }
-  if (!spec_) {
+  if (!method_) {
     setUpKeying();
     showState();
     return;
   }
   QString error;
-  if (!send_.setKey(*spec_, send_.timing(), &error)) emit message(error);
+  if (!send_.setKey(*method_, send_.timing(), &error)) emit message(error);
   showState();
 }
 
 void SendPanel::setUpKeying() {
-  KeyingDialog dialog(send_.key() != nullptr || !spec_, spec_, send_.timing(), this);
+  KeyingDialog dialog(send_.key() != nullptr || !method_, method_, send_.timing(), this);
   if (dialog.exec() != QDialog::Accepted) {
     showState();
     return;
@@ -130,9 +130,9 @@ void SendPanel::setUpKeying() {
     send_.setKey(nullptr, dialog.timing());
     return;
   }
-  spec_ = dialog.spec();
+  method_ = dialog.method();
   QString error;
-  if (!send_.setKey(*spec_, dialog.timing(), &error)) emit message(error);
+  if (!send_.setKey(*method_, dialog.timing(), &error)) emit message(error);
   showState();
 }
 

@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <optional>
 
-#include "keying/key_spec.h"
+#include "keying/key_method.h"
 
 class QAction;
 class QLabel;
@@ -23,7 +23,7 @@ class SendPanel : public QWidget {
   SendPanel(SendController& send, QWidget* window);
 
   // The way of keying last chosen (shown again in the keying dialog).
-  void setKeySpec(const std::optional<KeySpec>& spec) { spec_ = spec; }
+  void setKeyMethod(const std::optional<KeyMethod>& method) { method_ = method; }
   // No sending on demand while the output goes to a file.
   void setSendingAvailable(bool available);
   QString stateText() const;
@@ -42,7 +42,7 @@ class SendPanel : public QWidget {
   void showState();
 
   SendController& send_;
-  std::optional<KeySpec> spec_;
+  std::optional<KeyMethod> method_;
   QToolButton* button_;
   QLabel* state_;
   QAction* keyWhileSending_;

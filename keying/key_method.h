@@ -14,26 +14,26 @@
 
 namespace kal {
 
-struct KeySpec {
+struct KeyMethod {
   enum class Kind { Rts, Dtr, Cat, Rigctld };
   Kind kind = Kind::Rts;
   std::string port;  // device path, or HOST:PORT for rigctld
   int model = 0;     // cat: hamlib's model number
   int speed = 0;     // cat: baud, 0 for the model's default
 
-  // The spec written back in the form parsed.
+  // The method written back in the form parsed.
   std::string text() const;
-  friend bool operator==(const KeySpec&, const KeySpec&) = default;
+  friend bool operator==(const KeyMethod&, const KeyMethod&) = default;
 };
 
 inline constexpr int kRigctldDefaultPort = 4532;
 
-// Parses a spec; nullopt with a one-line reason when it is malformed. A
+// Parses a method; nullopt with a one-line reason when it is malformed. A
 // DEVICE whose last ":"-separated part is all digits takes that part as the
 // speed.
-std::optional<KeySpec> parseKeySpec(std::string_view text, std::string* error);
+std::optional<KeyMethod> parseKeyMethod(std::string_view text, std::string* error);
 
-// The key a spec describes, not yet open.
-std::unique_ptr<TransmitterKey> makeTransmitterKey(const KeySpec& spec);
+// The key a method describes, not yet open.
+std::unique_ptr<TransmitterKey> makeTransmitterKey(const KeyMethod& method);
 
 }  // namespace kal

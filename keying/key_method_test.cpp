@@ -1,17 +1,17 @@
 // The one-word ways of keying: what each form means, and a clear reason for
 // every malformed one.
-#include "keying/key_spec.h"
+#include "keying/key_method.h"
 
 #include <gtest/gtest.h>
 
 namespace kal {
 namespace {
 
-TEST(KeySpec, WellFormedSpecsAndTheirMeaning) {
-  using K = KeySpec::Kind;
+TEST(KeyMethod, WellFormedMethodsAndTheirMeaning) {
+  using K = KeyMethod::Kind;
   struct Case {
     const char* text;
-    KeySpec spec;
+    KeyMethod method;
   };
   const Case cases[] = {
       {"rts:/dev/ttyUSB0", {K::Rts, "/dev/ttyUSB0", 0, 0}},
@@ -27,14 +27,14 @@ TEST(KeySpec, WellFormedSpecsAndTheirMeaning) {
   };
   for (const Case& c : cases) {
     std::string error;
-    const auto spec = parseKeySpec(c.text, &error);
-    ASSERT_TRUE(spec) << c.text << ": " << error;
-    EXPECT_EQ(*spec, c.spec) << c.text;
-    EXPECT_EQ(parseKeySpec(spec->text(), nullptr), spec) << c.text;
+    const auto method = parseKeyMethod(c.text, &error);
+    ASSERT_TRUE(method) << c.text << ": " << error;
+    EXPECT_EQ(*method, c.method) << c.text;
+    EXPECT_EQ(parseKeyMethod(method->text(), nullptr), method) << c.text;
   }
 }
 
-TEST(KeySpec, MalformedSpecsAreRefusedWithAReason) {
+TEST(KeyMethod, MalformedMethodsAreRefusedWithAReason) {
   struct Case {
     const char* text;
     const char* reason;
@@ -60,7 +60,7 @@ TEST(KeySpec, MalformedSpecsAreRefusedWithAReason) {
   };
   for (const Case& c : cases) {
     std::string error;
-    EXPECT_FALSE(parseKeySpec(c.text, &error)) << c.text;
+    EXPECT_FALSE(parseKeyMethod(c.text, &error)) << c.text;
     EXPECT_NE(error.find(c.reason), std::string::npos) << c.text << ": " << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
   }

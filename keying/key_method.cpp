@@ -1,4 +1,4 @@
-#include "keying/key_spec.h"
+#include "keying/key_method.h"
 
 #include <charconv>
 
@@ -21,14 +21,14 @@ std::optional<int> number(std::string_view text, int min, int max) {
   return value;
 }
 
-std::optional<KeySpec> refuse(std::string* error, std::string reason) {
+std::optional<KeyMethod> refuse(std::string* error, std::string reason) {
   if (error) *error = std::move(reason);
   return std::nullopt;
 }
 
 }  // namespace
 
-std::string KeySpec::text() const {
+std::string KeyMethod::text() const {
   switch (kind) {
     case Kind::Rts: return "rts:" + port;
     case Kind::Dtr: return "dtr:" + port;
@@ -40,65 +40,65 @@ std::string KeySpec::text() const {
   return text;
 }
 
-std::optional<KeySpec> parseKeySpec(std::string_view text, std::string* error) {
+std::optional<KeyMethod> parseKeyMethod(std::string_view text, std::string* error) {
   const std::string quoted = "\"" + std::string(text) + "\"";
   const auto colon = text.find(':');
   if (colon == std::string_view::npos)
     return refuse(error, quoted + ": give rts:PORT, dtr:PORT, cat:MODEL:DEVICE[:SPEED] or rigctld:HOST:PORT");
   const std::string_view kind = text.substr(0, colon);
   const std::string_view rest = text.substr(colon + 1);
-  KeySpec spec;
+  KeyMethod method;
   if (kind == "rts" || kind == "dtr") {
-    spec.kind = kind == "rts" ? KeySpec::Kind::Rts : KeySpec::Kind::Dtr;
+    method.kind = kind == "rts" ? KeyMethod::Kind::Rts : KeyMethod::Kind::Dtr;
     const auto device = serialDevicePath(rest);
     if (!device) return refuse(error, quoted + ": the port is a device path (/dev/ttyUSB0) or a number N for COM N");
-    spec.port = *device;
-    return spec;
+    method.port = *device;
+    return method;
   }
   if (kind == "rigctld") {
-    spec.kind = KeySpec::Kind::Rigctld;
+    method.kind = KeyMethod::Kind::Rigctld;
     const auto last = rest.rfind(':');
     if (last == std::string_view::npos || last == 0 || !number(rest.substr(last + 1), 1, 65535))
       return refuse(error, quoted + ": give the daemon as rigctld:HOST:PORT, e.g. rigctld:localhost:" +
                                std::to_string(kRigctldDefaultPort));
-    spec.port = std::string(rest);
-    return spec;
+    method.port = std::string(rest);
+    return method;
   }
   if (kind == "cat") {
-    spec.kind = KeySpec::Kind::Cat;
+    method.kind = KeyMethod::Kind::Cat;
     const auto modelEnd = rest.find(':');
     const auto model = number(rest.substr(0, modelEnd), 1, 99999999);
     if (!model || modelEnd == std::string_view::npos || modelEnd + 1 == rest.size())
       return refuse(error, quoted + ": give cat:MODEL:DEVICE[:SPEED] with hamlib's model number, e.g. cat:3073:/dev/ttyUSB0:19200");
-    spec.model = *model;
+    method.model = *model;
     std::string_view device = rest.substr(modelEnd + 1);
     if (const auto last = device.rfind(':'); last != std::string_view::npos) {
       const std::string_view tail = device.substr(last + 1);
       if (!tail.empty() && tail.find_first_not_of("0123456789") == std::string_view::npos) {
         const auto speed = number(tail, 50, 10000000);
         if (!speed) return refuse(error, quoted + ": the speed must be a number of baud, e.g. 9600");
-        spec.speed = *speed;
+        method.speed = *speed;
         device = device.substr(0, last);
       }
     }
     if (device.empty()) return refuse(error, quoted + ": no device given");
-    spec.port = std::string(device);
-    return spec;
+    method.port = std::string(device);
+    return method;
   }
   return refuse(error, quoted + ": unknown way of keying \"" + std::string(kind) +
                            "\" (rts, dtr, cat or rigctld)");
 }
 
-std::unique_ptr<TransmitterKey> makeTransmitterKey(const KeySpec& spec) {
-  switch (spec.kind) {
-    case KeySpec::Kind::Rts:
-      return std::make_unique<SerialLineKey>(std::make_unique<PosixSerialPort>(), SerialLine::Rts, spec.port);
-    case KeySpec::Kind::Dtr:
-      return std::make_unique<SerialLineKey>(std::make_unique<PosixSerialPort>(), SerialLine::Dtr, spec.port);
-    case KeySpec::Kind::Rigctld: return std::make_unique<HamlibKey>(HamlibRadio::rigctld(spec.port));
-    case KeySpec::Kind::Cat: break;
+std::unique_ptr<TransmitterKey> makeTransmitterKey(const KeyMethod& method) {
+  switch (method.kind) {
+    case KeyMethod::Kind::Rts:
+      return std::make_unique<SerialLineKey>(std::make_unique<PosixSerialPort>(), SerialLine::Rts, method.port);
+    case KeyMethod::Kind::Dtr:
+      return std::make_unique<SerialLineKey>(std::make_unique<PosixSerialPort>(), SerialLine::Dtr, method.port);
+    case KeyMethod::Kind::Rigctld: return std::make_unique<HamlibKey>(HamlibRadio::rigctld(method.port));
+    case KeyMethod::Kind::Cat: break;
   }
-  return std::make_unique<HamlibKey>(HamlibRadio{spec.model, spec.port, spec.speed});
+  return std::make_unique<HamlibKey>(HamlibRadio{method.model, method.port, method.speed});
 }
 
 }  // namespace kal
