@@ -8,6 +8,9 @@ int runEncode(int argc, char** argv);
 int runDecode(int argc, char** argv);
 int runView(int argc, char** argv);
 int runTestCard(int argc, char** argv);
+int runChannel(int argc, char** argv);
+int runTestPicture(int argc, char** argv);
+int runCompare(int argc, char** argv);
 int runSend(int argc, char** argv);
 int runDevices(int argc, char** argv);
 
