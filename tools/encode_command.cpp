@@ -7,6 +7,7 @@
 #include "formats/picture_signal.h"
 #include "platform/sound_file/sound_file_writer.h"
 #include "tools/cli_support.h"
+#include "tools/command_options.h"
 #include "tools/commands.h"
 #include "tools/picture_period.h"
 
@@ -27,12 +28,8 @@ constexpr const char* kUsage =
     "A picture of 96 x 128 pixels is sent as it stands; any other size is scaled\n"
     "to the transmitter's 160 x 128 picture area, of which columns 32..127 are sent.\n";
 
-int Encode(int argc, char** argv) {
-  const cli::ParsedArgs args = cli::parseArgs(argc, argv,
-                                              {{"--output", "-o", true},
-                                               {"--rate", "", true},
-                                               {"--lead", "", true},
-                                               {"--repeat", "", true}});
+int encode(int argc, char** argv) {
+  const cli::ParsedArgs args = cli::parseArgs(argc, argv, optionsOf("encode"));
   if (args.helpRequested) {
     std::fputs(kUsage, stdout);
     return 0;
@@ -75,7 +72,7 @@ int Encode(int argc, char** argv) {
 }  // namespace
 
 int runEncode(int argc, char** argv) {
-  return cli::runCommand("encode", [&] { return Encode(argc, argv); });
+  return cli::runCommand("encode", [&] { return encode(argc, argv); });
 }
 
 }  // namespace kal

@@ -19,7 +19,7 @@ namespace {
 using cli::fail;
 
 // Reads a picture file, with the reason in the error when it cannot.
-QImage ReadPicture(const std::string& path) {
+QImage readPicture(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) fail(path, std::strerror(errno));
   if (S_ISDIR(st.st_mode)) fail(path, "is a folder, not a picture");
@@ -32,7 +32,7 @@ QImage ReadPicture(const std::string& path) {
 }
 
 // The 96 x 128 source picture the transmitter would send for `image`.
-QImage SourcePicture(const QImage& image) {
+QImage sourcePicture(const QImage& image) {
   QImage rgb = image.convertToFormat(QImage::Format_RGB888);
   if (rgb.width() == kSourceWidth && rgb.height() == kSourceHeight) return rgb;
   const QImage area = rgb.scaled(kPictureAreaWidth, kPictureAreaHeight, Qt::IgnoreAspectRatio,
@@ -42,7 +42,7 @@ QImage SourcePicture(const QImage& image) {
 
 // The capture bitmap of a source picture: rows bottom-up, pixels as blue,
 // green, red bytes.
-std::vector<std::uint8_t> CaptureBitmap(const QImage& source) {
+std::vector<std::uint8_t> captureBitmapOf(const QImage& source) {
   std::vector<std::uint8_t> bitmap(kCaptureBitmapBytes);
   for (int y = 0; y < kSourceHeight; ++y) {
     const uchar* line = source.constScanLine(y);
@@ -59,9 +59,9 @@ std::vector<std::uint8_t> CaptureBitmap(const QImage& source) {
 }  // namespace
 
 std::vector<std::int16_t> picturePeriod(const std::string& path) {
-  const std::vector<std::uint8_t> bitmap = CaptureBitmap(SourcePicture(ReadPicture(path)));
+  const std::vector<std::uint8_t> bitmap = captureBitmapOf(sourcePicture(readPicture(path)));
   std::vector<std::int16_t> signal(kTxSamplesPerPicture);
-  Modulate(std::span<const std::uint8_t, kCaptureBitmapBytes>(bitmap.data(), bitmap.size()),
+  modulate(std::span<const std::uint8_t, kCaptureBitmapBytes>(bitmap.data(), bitmap.size()),
            std::span<std::int16_t, kTxSamplesPerPicture>(signal.data(), signal.size()));
   return signal;
 }

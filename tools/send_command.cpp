@@ -15,6 +15,7 @@
 #include "platform/audio_out/audio_output.h"
 #include "platform/audio_out/output_keyer.h"
 #include "tools/cli_support.h"
+#include "tools/command_options.h"
 #include "tools/commands.h"
 #include "tools/picture_period.h"
 
@@ -70,14 +71,8 @@ class StopSignals {
 
 std::string text(const QString& s) { return s.toLocal8Bit().toStdString(); }
 
-int Send(int argc, char** argv) {
-  const cli::ParsedArgs args = cli::parseArgs(argc, argv,
-                                              {{"--device", "", true},
-                                               {"--key", "", true},
-                                               {"--repeat", "", true},
-                                               {"--lead", "", true},
-                                               {"--key-lead", "", true},
-                                               {"--tail", "", true}});
+int sendPictures(int argc, char** argv) {
+  const cli::ParsedArgs args = cli::parseArgs(argc, argv, optionsOf("send"));
   if (args.helpRequested) {
     std::fputs(kUsage, stdout);
     return 0;
@@ -177,8 +172,8 @@ int Send(int argc, char** argv) {
   return status != 0 ? status : 1;
 }
 
-int Devices(int argc, char** argv) {
-  const cli::ParsedArgs args = cli::parseArgs(argc, argv, {});
+int listDevices(int argc, char** argv) {
+  const cli::ParsedArgs args = cli::parseArgs(argc, argv, optionsOf("devices"));
   if (args.helpRequested || !args.positional.empty()) {
     std::fputs("usage: kalvox devices\nLists the sound outputs and inputs, the defaults marked with *.\n",
                args.helpRequested ? stdout : stderr);
@@ -203,11 +198,11 @@ int Devices(int argc, char** argv) {
 }  // namespace
 
 int runSend(int argc, char** argv) {
-  return cli::runCommand("send", [&] { return Send(argc, argv); });
+  return cli::runCommand("send", [&] { return sendPictures(argc, argv); });
 }
 
 int runDevices(int argc, char** argv) {
-  return cli::runCommand("devices", [&] { return Devices(argc, argv); });
+  return cli::runCommand("devices", [&] { return listDevices(argc, argv); });
 }
 
 }  // namespace kal

@@ -51,7 +51,7 @@ AudioOutput::~AudioOutput() {
   if (sink_) sink_->stop();
 }
 
-static std::unique_ptr<PeriodStream> SilentStart() {
+static std::unique_ptr<PeriodStream> silentStart() {
   auto stream = std::make_unique<PeriodStream>();
   stream->open(QIODevice::ReadOnly);
   const std::vector<std::int16_t> silence(kTxSamplesPerPicture, 0);
@@ -80,7 +80,7 @@ bool AudioOutput::startDevice(QString* error, const QAudioDevice& requested, std
     return false;
   }
   if (leadingSilence == 2 * std::int64_t{kTxSamplesPerPicture}) {
-    stream_ = SilentStart();
+    stream_ = silentStart();
   } else {
     stream_ = std::make_unique<PeriodStream>();
     stream_->open(QIODevice::ReadOnly);
@@ -109,7 +109,7 @@ bool AudioOutput::startFile(const QString& path, Pacing pacing, QString* error) 
     return false;
   }
   pacing_ = pacing;
-  stream_ = SilentStart();
+  stream_ = silentStart();
   connect(stream_.get(), &PeriodStream::periodHandedOver, this, [this] {
     ++handedOver_;
     emit periodHandedOver();

@@ -17,7 +17,7 @@ namespace {
 // first and the transmitter is released.
 volatile std::sig_atomic_t stopRequested = 0;
 
-void RequestStop(int) { stopRequested = 1; }
+void requestStop(int) { stopRequested = 1; }
 
 }  // namespace
 
@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
   kal::KalcastOptions options;
   QString message;
   int exitCode = 0;
-  if (!kal::ParseKalcastOptions(QApplication::arguments(), options, &message, &exitCode)) {
+  if (!kal::parseKalcastOptions(QApplication::arguments(), options, &message, &exitCode)) {
     std::fprintf(exitCode == 0 ? stdout : stderr, "%s%s\n", exitCode == 0 ? "" : "kalcast: ",
                  message.toLocal8Bit().constData());
     return exitCode;
@@ -51,9 +51,9 @@ int main(int argc, char** argv) {
   });
   window.show();
 
-  std::signal(SIGINT, RequestStop);
-  std::signal(SIGTERM, RequestStop);
-  std::signal(SIGHUP, RequestStop);
+  std::signal(SIGINT, requestStop);
+  std::signal(SIGTERM, requestStop);
+  std::signal(SIGHUP, requestStop);
   QTimer stopWatch;
   QObject::connect(&stopWatch, &QTimer::timeout, &window, [&] {
     if (stopRequested) window.close();
