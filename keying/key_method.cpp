@@ -69,7 +69,9 @@ std::optional<KeyMethod> parseKeyMethod(std::string_view text, std::string* erro
     const auto modelEnd = rest.find(':');
     const auto model = number(rest.substr(0, modelEnd), 1, 99999999);
     if (!model || modelEnd == std::string_view::npos || modelEnd + 1 == rest.size())
-      return refuse(error, quoted + ": give cat:MODEL:DEVICE[:SPEED] with hamlib's model number, e.g. cat:3073:/dev/ttyUSB0:19200");
+      return refuse(
+          error,
+          quoted + ": give cat:MODEL:DEVICE[:SPEED] with hamlib's model number, e.g. cat:3073:/dev/ttyUSB0:19200");
     method.model = *model;
     std::string_view device = rest.substr(modelEnd + 1);
     if (const auto last = device.rfind(':'); last != std::string_view::npos) {
@@ -85,8 +87,7 @@ std::optional<KeyMethod> parseKeyMethod(std::string_view text, std::string* erro
     method.port = std::string(device);
     return method;
   }
-  return refuse(error, quoted + ": unknown way of keying \"" + std::string(kind) +
-                           "\" (rts, dtr, cat or rigctld)");
+  return refuse(error, quoted + ": unknown way of keying \"" + std::string(kind) + "\" (rts, dtr, cat or rigctld)");
 }
 
 std::unique_ptr<TransmitterKey> makeTransmitterKey(const KeyMethod& method) {

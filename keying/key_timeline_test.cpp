@@ -21,8 +21,8 @@ struct Event {
 
 // Plays at real time from `startMs` on, except while the output stands still
 // in [stallFrom, stallTo); polled every 10 ms for `untilMs`.
-std::vector<Event> run(KeyTimeline& timeline, std::int64_t startMs, std::int64_t untilMs,
-                       std::int64_t stallFrom = -1, std::int64_t stallTo = -1) {
+std::vector<Event> run(KeyTimeline& timeline, std::int64_t startMs, std::int64_t untilMs, std::int64_t stallFrom = -1,
+                       std::int64_t stallTo = -1) {
   std::vector<Event> events;
   std::int64_t played = 0;
   for (std::int64_t now = 0; now <= untilMs; now += 10) {
@@ -45,7 +45,13 @@ TEST(KeyTimeline, KeyedForExactlyTheSignalOrUntilTheOutputStalls) {
   const Case cases[] = {
       {"lead and tail", usual, 1000, 3560, 0, -1, -1, {{800, Step::KeyOn}, {3660, Step::KeyOff}}},
       {"output starts late", usual, 1000, 3560, 1500, -1, -1, {{2300, Step::KeyOn}, {5160, Step::KeyOff}}},
-      {"lead longer than the silence before", {500, 0, 2000, 3000}, 300, 1000, 0, -1, -1,
+      {"lead longer than the silence before",
+       {500, 0, 2000, 3000},
+       300,
+       1000,
+       0,
+       -1,
+       -1,
        {{0, Step::KeyOn}, {1000, Step::KeyOff}}},
       {"open-ended signal stays keyed", usual, 1000, -1, 0, -1, -1, {{800, Step::KeyOn}}},
       {"a short pause is no stall", usual, 1000, 8000, 0, 2000, 3900, {{800, Step::KeyOn}}},

@@ -62,7 +62,8 @@ std::vector<RadioModel> findRadioModels(const std::string& query) {
   std::vector<RadioModel> found;
   for (const RadioModel& m : radioModels()) {
     const std::string label = lower(m.label());
-    if (std::all_of(words.begin(), words.end(), [&](const std::string& w) { return label.find(w) != std::string::npos; }))
+    if (std::all_of(words.begin(), words.end(),
+                    [&](const std::string& w) { return label.find(w) != std::string::npos; }))
       found.push_back(m);
   }
   return found;

@@ -10,7 +10,7 @@ struct RadioModel {
   int number = 0;
   std::string maker;
   std::string model;
-  std::string status;  // hamlib's word on its backend: "Stable", "Beta", ...
+  std::string status;         // hamlib's word on its backend: "Stable", "Beta", ...
   std::string label() const;  // "Icom IC-7300 (3073)"
 };
 

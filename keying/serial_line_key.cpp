@@ -47,14 +47,14 @@ bool SerialLineKey::isOpen() const { return port_->isOpen(); }
 
 bool SerialLineKey::setLine(bool asserted, std::string* error) {
   if (!port_->isOpen()) {
-    if (error) *error = name() + ": the line cannot be " + (asserted ? "asserted" : "dropped") + ": the port is not open";
+    if (error)
+      *error = name() + ": the line cannot be " + (asserted ? "asserted" : "dropped") + ": the port is not open";
     return false;
   }
   const bool ok = line_ == SerialLine::Rts ? port_->setRts(asserted) : port_->setDtr(asserted);
   if (!ok) {
     if (error)
-      *error = name() + ": the line cannot be " + (asserted ? "asserted: " : "dropped: ") +
-               reasonOf(*port_, "refused");
+      *error = name() + ": the line cannot be " + (asserted ? "asserted: " : "dropped: ") + reasonOf(*port_, "refused");
     // A refused change leaves the line as it was, which may not be what we think.
     state_ = KeyState::Unknown;
     return false;

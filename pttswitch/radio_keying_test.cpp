@@ -82,8 +82,10 @@ class RadioKeyingTest : public QObject {
     QTest::addColumn<QString>("message");
     const QString address = "127.0.0.1:" + QString::number(testing::freeLocalPort());
     QTest::newRow("no daemon") << "rigctld:" + address << "rigctld at " + address + ": cannot reach the radio: ";
-    QTest::newRow("malformed") << "cat:3073" << "give cat:MODEL:DEVICE[:SPEED]";
-    QTest::newRow("unknown model") << "cat:99999999:/dev/ttyUSB0" << "hamlib has no radio model 99999999";
+    QTest::newRow("malformed") << "cat:3073"
+                               << "give cat:MODEL:DEVICE[:SPEED]";
+    QTest::newRow("unknown model") << "cat:99999999:/dev/ttyUSB0"
+                                   << "hamlib has no radio model 99999999";
   }
   void nobodyToTalkToSaysWhy() {
     QFETCH(QString, text);

@@ -35,8 +35,8 @@ QImage readPicture(const std::string& path) {
 QImage sourcePicture(const QImage& image) {
   QImage rgb = image.convertToFormat(QImage::Format_RGB888);
   if (rgb.width() == kSourceWidth && rgb.height() == kSourceHeight) return rgb;
-  const QImage area = rgb.scaled(kPictureAreaWidth, kPictureAreaHeight, Qt::IgnoreAspectRatio,
-                                 Qt::SmoothTransformation);
+  const QImage area =
+      rgb.scaled(kPictureAreaWidth, kPictureAreaHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   return area.copy(kGrabLeft, 0, kSourceWidth, kSourceHeight);
 }
 

@@ -66,7 +66,7 @@ class StopSignals {
 
  private:
   static constexpr int kSignals[3] = {SIGTERM, SIGINT, SIGHUP};
-  struct sigaction previous_[3] {};
+  struct sigaction previous_[3]{};
 };
 
 std::string text(const QString& s) { return s.toLocal8Bit().toStdString(); }
@@ -152,7 +152,10 @@ int sendPictures(int argc, char** argv) {
     if (!stopSignal) return;
     signalWatch.stop();
     keyer.release();
-    status = runtimeError(std::string("stopped by ") + (stopSignal == SIGINT ? "SIGINT" : stopSignal == SIGHUP ? "SIGHUP" : "SIGTERM") +
+    status = runtimeError(std::string("stopped by ") +
+                          (stopSignal == SIGINT   ? "SIGINT"
+                           : stopSignal == SIGHUP ? "SIGHUP"
+                                                  : "SIGTERM") +
                           (key ? "; transmitter released" : ""));
     QCoreApplication::exit(1);
   });

@@ -42,7 +42,8 @@ long long ms(Clock::duration d) { return std::chrono::duration_cast<std::chrono:
 class SendRun {
  public:
   explicit SendRun(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {})
-      : log_(fs::temp_directory_path() / ("kal_send_" + std::to_string(::getpid()) + "_" + std::to_string(counter_++) + ".log")) {
+      : log_(fs::temp_directory_path() /
+             ("kal_send_" + std::to_string(::getpid()) + "_" + std::to_string(counter_++) + ".log")) {
     std::vector<std::string> args = {std::string(std::getenv("KAL_BIN")) + "/kalvox", "send"};
     args.insert(args.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -96,7 +97,8 @@ class SendCommandTest : public ::testing::Test {
   static void SetUpTestSuite() {
     server_ = new testing::PrivatePulseServer({QStringLiteral("parec"), QStringLiteral("pactl")});
     picture_ = fs::temp_directory_path() / ("kal_send_card_" + std::to_string(::getpid()) + ".png");
-    const std::string command = std::string("'") + std::getenv("KAL_BIN") + "/kalvox' testcard '" + picture_.string() + "' >/dev/null";
+    const std::string command =
+        std::string("'") + std::getenv("KAL_BIN") + "/kalvox' testcard '" + picture_.string() + "' >/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
   }
   static void TearDownTestSuite() {
@@ -180,8 +182,8 @@ TEST_F(SendCommandTest, KeyedFromBeforeTheFirstSampleToAfterTheLast) {
 TEST_F(SendCommandTest, ReleasedWhenTheRunCannotGoOn) {
   struct Case {
     const char* what;
-    int signal;          // sent once keyed (0: none)
-    bool suspendSink;    // the sound output stalls once keyed
+    int signal;        // sent once keyed (0: none)
+    bool suspendSink;  // the sound output stalls once keyed
     int releasedWithinMs;
     const char* message;
   };
@@ -223,9 +225,15 @@ TEST_F(SendCommandTest, NoRadioNoSendingAndBadInputSaysWhy) {
     std::string message;
   };
   const Case cases[] = {
-      {{picture_.string(), "--key", nobody}, 1, "kalvox send: rigctld at " + nobody.substr(8) + ": cannot reach the radio: "},
-      {{picture_.string(), "--key", "ptt:/dev/ttyUSB0"}, 2, "kalvox send: --key: \"ptt:/dev/ttyUSB0\": unknown way of keying"},
-      {{picture_.string(), "--device", "no such output"}, 2, "kalvox send: --device: no sound output \"no such output\""},
+      {{picture_.string(), "--key", nobody},
+       1,
+       "kalvox send: rigctld at " + nobody.substr(8) + ": cannot reach the radio: "},
+      {{picture_.string(), "--key", "ptt:/dev/ttyUSB0"},
+       2,
+       "kalvox send: --key: \"ptt:/dev/ttyUSB0\": unknown way of keying"},
+      {{picture_.string(), "--device", "no such output"},
+       2,
+       "kalvox send: --device: no sound output \"no such output\""},
       {{"/nonexistent/picture.png", "--key", keyMethod()}, 2, "kalvox send: /nonexistent/picture.png: "},
       {{}, 2, "kalvox send: no picture given"},
   };

@@ -138,8 +138,14 @@ std::optional<KeyMethod> KeySetupWidget::method(QString* error) const {
 void KeySetupWidget::setMethod(const KeyMethod& method) {
   int way = kCat;
   switch (method.kind) {
-    case KeyMethod::Kind::Rts: way = kRts; serialPort_->setText(QString::fromStdString(method.port)); break;
-    case KeyMethod::Kind::Dtr: way = kDtr; serialPort_->setText(QString::fromStdString(method.port)); break;
+    case KeyMethod::Kind::Rts:
+      way = kRts;
+      serialPort_->setText(QString::fromStdString(method.port));
+      break;
+    case KeyMethod::Kind::Dtr:
+      way = kDtr;
+      serialPort_->setText(QString::fromStdString(method.port));
+      break;
     case KeyMethod::Kind::Cat: {
       way = kCat;
       catDevice_->setText(QString::fromStdString(method.port));

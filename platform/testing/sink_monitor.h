@@ -30,8 +30,9 @@ class SinkMonitor {
   explicit SinkMonitor(const std::string& sink = "kal_null") {
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) return;
-    std::vector<std::string> args = {"parec", "--device=" + sink + ".monitor", "--latency-msec=5", "--format=s16le",
-                                     "--rate=48000", "--channels=1", "--raw"};
+    std::vector<std::string> args = {
+        "parec", "--device=" + sink + ".monitor", "--latency-msec=5", "--format=s16le", "--rate=48000", "--channels=1",
+        "--raw"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -92,9 +93,7 @@ class SinkMonitor {
       const std::size_t count = total / 2;
       // A chunk arrives as its last sample is played; earlier samples were
       // played that much before.
-      auto timeOf = [&](std::size_t i) {
-        return now - std::chrono::microseconds((count - 1 - i) * 1000000 / 48000);
-      };
+      auto timeOf = [&](std::size_t i) { return now - std::chrono::microseconds((count - 1 - i) * 1000000 / 48000); };
       std::optional<std::size_t> firstIndex, lastIndex;
       for (std::size_t i = 0; i < count; ++i) {
         if (buffer[i] == 0) continue;

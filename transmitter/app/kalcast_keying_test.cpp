@@ -119,9 +119,9 @@ void KalcastKeyingTest::sentPeriodsAreKeyedForExactlyTheirTime() {
 void KalcastKeyingTest::releasedWhenSendingCannotGoOn() {
   struct Case {
     const char* what;
-    bool refuse;      // the key refuses keying
-    bool suspend;     // the sound output stalls once keyed
-    bool close;       // the window is closed once keyed
+    bool refuse;   // the key refuses keying
+    bool suspend;  // the sound output stalls once keyed
+    bool close;    // the window is closed once keyed
     int releasedWithinMs;
     const char* message;
   };
@@ -208,8 +208,9 @@ void KalcastKeyingTest::keyingChosenInTheDialog() {
   QVERIFY(w.findChild<QAction*>("keyWhileSending")->isChecked());
   QCOMPARE(w.send().timing().leadMs, 350);
   // Unreachable: refused with the reason, the keying as it was.
-  QVERIFY(!w.send().setKey(KeyMethod{KeyMethod::Kind::Rigctld, "127.0.0.1:" + std::to_string(testing::freeLocalPort()), 0, 0},
-                           KeyTiming{}, &error));
+  QVERIFY(!w.send().setKey(
+      KeyMethod{KeyMethod::Kind::Rigctld, "127.0.0.1:" + std::to_string(testing::freeLocalPort()), 0, 0}, KeyTiming{},
+      &error));
   QVERIFY2(error.startsWith("rigctld at 127.0.0.1:"), qPrintable(error));
   QCOMPARE(QString::fromStdString(w.send().key()->name()), QString::fromStdString("rigctld at " + daemon.address()));
 }

@@ -11,7 +11,8 @@
 
 namespace kal {
 
-KeyingDialog::KeyingDialog(bool keying, const std::optional<KeyMethod>& method, const KeyTiming& timing, QWidget* parent)
+KeyingDialog::KeyingDialog(bool keying, const std::optional<KeyMethod>& method, const KeyTiming& timing,
+                           QWidget* parent)
     : QDialog(parent) {
   setWindowTitle(tr("Keying"));
   keying_ = new QCheckBox(tr("Key the transmitter while sending"));

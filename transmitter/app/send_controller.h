@@ -83,9 +83,9 @@ class SendController : public QObject {
   std::unique_ptr<TransmitterKey> key_;
   OutputKeyer keyer_;
   Mode mode_ = Mode::Idle;
-  std::int64_t requested_ = 0;  // periods asked for
-  std::int64_t first_ = 0;      // the stream sample the periods asked for begin at
-  std::int64_t queued_ = 0;     // of them, made and queued
+  std::int64_t requested_ = 0;      // periods asked for
+  std::int64_t first_ = 0;          // the stream sample the periods asked for begin at
+  std::int64_t queued_ = 0;         // of them, made and queued
   std::int64_t firstHandover_ = 0;  // the output's handover count before the first picture period
   std::int64_t sentWhenStopped_ = 0;
 };

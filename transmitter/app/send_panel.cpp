@@ -30,7 +30,8 @@ SendPanel::SendPanel(SendController& send, QWidget* window) : QWidget(window), s
     window->addAction(action);  // the shortcut works wherever the focus is
     return action;
   };
-  sendActions_ << add(tr("Send picture"), "sendPicture", QKeySequence(Qt::CTRL | Qt::Key_Return), &SendPanel::sendPicture)
+  sendActions_ << add(tr("Send picture"), "sendPicture", QKeySequence(Qt::CTRL | Qt::Key_Return),
+                      &SendPanel::sendPicture)
                << add(tr("Send periods..."), "sendPeriods", QKeySequence(), &SendPanel::sendPeriods)
                << add(tr("Send continuously"), "sendContinuously", QKeySequence(), &SendPanel::sendContinuously);
   add(tr("Stop"), "stopSending", QKeySequence(Qt::Key_Escape), &SendPanel::stop);
@@ -91,8 +92,8 @@ void SendPanel::sendPicture() {
 
 void SendPanel::sendPeriods() {
   bool ok = false;
-  const int periods = QInputDialog::getInt(this, tr("Send periods"), tr("Picture periods to send (1.28 s each):"), 4, 1,
-                                           10000, 1, &ok);
+  const int periods =
+      QInputDialog::getInt(this, tr("Send periods"), tr("Picture periods to send (1.28 s each):"), 4, 1, 10000, 1, &ok);
   if (!ok) return;
   QString error;
   if (!send_.sendPeriods(periods, &error)) emit message(tr("Cannot send: %1").arg(error));
