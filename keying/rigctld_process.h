@@ -4,6 +4,7 @@
 #pragma once
 
 #include <arpa/inet.h>
+#include <sys/time.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -38,6 +39,7 @@ inline int freeLocalPort() {
   return port;
 }
 
+// Whether a rigctld answers on `port`: asked for the PTT state, it replies.
 inline bool acceptsConnections(int port) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
@@ -45,7 +47,11 @@ inline bool acceptsConnections(int port) {
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<std::uint16_t>(port));
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  timeval timeout{1, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+  char reply[64];
+  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                  ::send(fd, "t\n", 2, MSG_NOSIGNAL) == 2 && ::recv(fd, reply, sizeof reply, 0) > 0;
   ::close(fd);
   return ok;
 }
@@ -85,7 +91,10 @@ class RigctldProcess {
   RigctldProcess(const RigctldProcess&) = delete;
   RigctldProcess& operator=(const RigctldProcess&) = delete;
 
-  bool running() const { return pid_ > 0 && acceptsConnections(port_); }
+  bool running() const {
+    int status = 0;
+    return pid_ > 0 && ::waitpid(pid_, &status, WNOHANG) == 0 && acceptsConnections(port_);
+  }
   int port() const { return port_; }
   std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
 

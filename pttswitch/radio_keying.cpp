@@ -65,11 +65,11 @@ bool RadioKeying::connectTo(const QString& portText) {
 
 void RadioKeying::close() {
   readBack_.stop();
-  if (key_) key_->close();
   if (!key_) return;
+  key_->close();
   key_.reset();
   shown_ = KeyState::Unknown;
-  tx_.setStyleSheet(QString());
+  tx_.setChecked(false);
   tx_.setToolTip(QString());
   window_.setWindowTitle(tr("PTT toggle"));
 }
@@ -93,8 +93,7 @@ void RadioKeying::readBack() {
   if (!key_) return;
   shown_ = key_->state();
   tx_.setProperty("radioState", shown_ == KeyState::On ? "on" : shown_ == KeyState::Off ? "off" : "unknown");
-  tx_.setStyleSheet(shown_ == KeyState::On ? QStringLiteral("QPushButton { color: white; background: #c00000; }")
-                                           : QString());
+  tx_.setChecked(shown_ == KeyState::On);  // pressed and red while it transmits
   const QString said = shown_ == KeyState::On    ? tr("transmitting")
                        : shown_ == KeyState::Off ? tr("receiving")
                                                  : tr("no answer");

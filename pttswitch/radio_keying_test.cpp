@@ -61,9 +61,11 @@ class RadioKeyingTest : public QObject {
     QTest::mouseClick(w.tx, Qt::LeftButton);
     QCOMPARE(observer.state(), KeyState::On);
     QCOMPARE(w.tx->property("radioState").toString(), QString("on"));
+    QVERIFY(w.tx->isChecked());  // pressed and red
     QTest::mouseClick(w.rx, Qt::LeftButton);
     QCOMPARE(observer.state(), KeyState::Off);
     QCOMPARE(w.tx->property("radioState").toString(), QString("off"));
+    QVERIFY(!w.tx->isChecked());
 
     // Keyed by another program on the same daemon: the window follows the radio.
     QVERIFY(observer.keyOn(&error));

@@ -113,7 +113,7 @@ void KalcastKeyingTest::sentPeriodsAreKeyedForExactlyTheirTime() {
   QVERIFY(keyedStates.back().contains("TX"));
   QVERIFY(keyedStates.back().contains("#e00000"));  // the red mark
   QVERIFY(!panel->stateText().contains("TX"));
-  QVERIFY(w->statusBar()->currentMessage().contains("2 picture periods"));
+  QVERIFY(w->statusText().contains("2 picture periods"));
 }
 
 void KalcastKeyingTest::releasedWhenSendingCannotGoOn() {
@@ -155,7 +155,7 @@ void KalcastKeyingTest::releasedWhenSendingCannotGoOn() {
     QVERIFY2(ms(changes.back().when - cut) <= c.releasedWithinMs, c.what);
     if (*c.message) {
       QVERIFY2(!stopped.isEmpty() && stopped.back().front().toString().contains(c.message), c.what);
-      QVERIFY2(w->statusBar()->currentMessage().contains(c.message), c.what);
+      QVERIFY2(w->statusText().contains(c.message), c.what);
     }
   }
 }

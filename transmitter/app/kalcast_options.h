@@ -22,6 +22,9 @@ struct KalcastOptions {
   std::int64_t periods = 0;  // stop after this many picture periods (0: run on)
   QString saveGrabs;       // folder to save every grabbed picture in
   bool noSound = false;    // do not open the sound device
+  QString device;          // output device (description or id); "" = the default
+  bool listDevices = false;  // print the output devices and end
+  bool fit = false;        // keep the source's aspect in the picture area
   std::optional<KeyMethod> key;  // key the transmitter while sending
   int keyLeadMs = 200;     // keyed this long before the first sample
   int tailMs = 100;        // released this long after the last has played

@@ -80,7 +80,7 @@ bool SendController::sendPeriods(int periods, QString* error) {
   stopOutput();
   const std::int64_t first =
       std::int64_t{kSettleMs} * kTxSampleRate / 1000 + std::int64_t{keyer_.timing().leadMs} * kTxSampleRate / 1000;
-  if (!audio_.startDevice(error, QAudioDevice(), first)) {
+  if (!audio_.startDevice(error, device_, first)) {
     emit changed();
     return false;
   }
@@ -100,7 +100,7 @@ bool SendController::sendPeriods(int periods, QString* error) {
 
 bool SendController::sendContinuously(QString* error) {
   stopOutput();
-  if (!audio_.startDevice(error)) {
+  if (!audio_.startDevice(error, device_, kSilentPeriods * kPeriod)) {
     emit changed();
     return false;
   }

@@ -5,6 +5,7 @@
 // when the window goes.
 #pragma once
 
+#include <QAudioDevice>
 #include <QObject>
 #include <QString>
 #include <cstdint>
@@ -39,6 +40,9 @@ class SendController : public QObject {
   bool setKey(const KeyMethod& method, const KeyTiming& timing, QString* error);
   TransmitterKey* key() const { return key_.get(); }
   const KeyTiming& timing() const { return keyer_.timing(); }
+
+  // The sound output the transmissions go to (null: the default one).
+  void setDevice(const QAudioDevice& device) { device_ = device; }
 
   // The continuous output has just been started with its two silent periods
   // first; `periods` > 0 when it ends after that many periods in all.
@@ -82,6 +86,7 @@ class SendController : public QObject {
   MakePeriod makePeriod_;
   std::unique_ptr<TransmitterKey> key_;
   OutputKeyer keyer_;
+  QAudioDevice device_;
   Mode mode_ = Mode::Idle;
   std::int64_t requested_ = 0;      // periods asked for
   std::int64_t first_ = 0;          // the stream sample the periods asked for begin at
