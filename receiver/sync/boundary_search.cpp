@@ -1,0 +1,190 @@
+#include "receiver/sync/boundary_search.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+
+#include "receiver/carriers/carrier_index.h"
+
+namespace kal {
+namespace {
+
+// A boundary counts when the agreement there is clearly lower than around it.
+constexpr double kMinContrast = 0.2;
+// How far the agreement must come back beside the dip, from its lowest to the
+// common level.
+constexpr double kComeBack = 0.6;
+// The notch in the empty bins' power is searched this far either side of the
+// dip's centre, and counts when it is this deep against the median.
+constexpr int kSharpenReach = 36;
+constexpr int kWideSharpenReach = 96;
+constexpr double kNotchDepth = 0.5;
+constexpr int kNotchGap = 4;
+constexpr int kNotchSide = 12;
+
+}  // namespace
+
+Agreement advanceAgreement(const SampleStream& stream, WindowPhasors& windows, long long from,
+                           long long to, int hop, double mixerHz) {
+  const int back = kWindowLength / hop;  // positions one line earlier
+  const long long count = (to - from) / hop + 1;
+  std::vector<CarrierPhasors> z(static_cast<std::size_t>(count + 2 * back));
+  for (long long i = 0; i < count + 2 * back; ++i) {
+    windows.measure(stream, static_cast<double>(from - 2 * kWindowLength + i * hop), mixerHz, mixerHz, z[i]);
+  }
+  // The advance from the window at position i to the one a line later.
+  auto advance = [&](long long i, int c) {
+    const std::complex<double> a = std::complex<double>(z[i + back].z[c]) * std::conj(std::complex<double>(z[i].z[c]));
+    const double m = std::abs(a);
+    return m > 0.0 ? a / m : std::complex<double>();
+  };
+  Agreement result;
+  result.acrossCarriers.resize(static_cast<std::size_t>(count));
+  result.fromLineToLine.resize(static_cast<std::size_t>(count));
+  for (long long i = 0; i < count; ++i) {
+    std::complex<double> luma, colour;
+    double change = 0.0;
+    for (int c = 0; c < kCarrierCount; ++c) {
+      const std::complex<double> now = advance(i + back, c);
+      (isLumaIndex(c) ? luma : colour) += now;
+      change += std::real(now * std::conj(advance(i, c)));
+    }
+    result.acrossCarriers[i] = (std::abs(luma) + std::abs(colour)) / kCarrierCount;
+    result.fromLineToLine[i] = change / kCarrierCount;
+  }
+  return result;
+}
+
+namespace {
+
+struct Dip {
+  int lowest = 0;
+  double low = 0.0, high = 0.0;
+};
+
+// The lowest stretch of half a line, and the common level (upper quartile).
+Dip findDip(const std::vector<double>& a, int hop) {
+  const int n = static_cast<int>(a.size());
+  const int half = std::max(1, kWindowLength / 4 / hop);
+  Dip d;
+  double lowestSum = 1e300;
+  for (int i = 0; i < n; ++i) {
+    double s = 0.0;
+    int m = 0;
+    for (int j = std::max(0, i - half); j <= std::min(n - 1, i + half); ++j, ++m) s += a[j];
+    if (s / m < lowestSum) {
+      lowestSum = s / m;
+      d.lowest = i;
+    }
+  }
+  std::vector<double> sorted(a);
+  std::nth_element(sorted.begin(), sorted.begin() + n * 3 / 4, sorted.end());
+  d.high = sorted[n * 3 / 4];
+  d.low = lowestSum;
+  return d;
+}
+
+// Whether the agreement is back near the common level between `reach` and
+// twice that either side of the dip: a long stretch of disagreement is silence
+// or noise, not a boundary.
+bool comesBack(const std::vector<double>& a, const Dip& d, int reach) {
+  const int n = static_cast<int>(a.size());
+  if (d.lowest - 2 * reach < 0 || d.lowest + 2 * reach >= n) return false;
+  double left = 0.0, right = 0.0;
+  for (int i = reach; i <= 2 * reach; ++i) {
+    left += a[d.lowest - i];
+    right += a[d.lowest + i];
+  }
+  left /= reach + 1;
+  right /= reach + 1;
+  const double back = d.low + kComeBack * (d.high - d.low);
+  return left >= back && right >= back;
+}
+
+}  // namespace
+
+std::optional<BoundaryFind> findBoundary(const SampleStream& stream, WindowPhasors& windows,
+                                         long long from, long long to, int hop, double mixerHz) {
+  const Agreement a = advanceAgreement(stream, windows, from, to, hop, mixerHz);
+  const int n = static_cast<int>(a.acrossCarriers.size());
+  if (n < 8) return std::nullopt;
+  BoundaryFind found;
+  // Carriers that jump each by its own angle: the agreement across them dips
+  // evenly either side of the boundary; its centre of mass near the lowest
+  // point is the boundary.
+  const Dip across = findDip(a.acrossCarriers, hop);
+  const int reach = (kWindowLength + kWindowLength / 4) / hop;
+  if (across.high - across.low >= kMinContrast && comesBack(a.acrossCarriers, across, reach)) {
+    double sw = 0.0, sws = 0.0;
+    for (int i = across.lowest - reach; i <= across.lowest + reach; ++i) {
+      const double w = std::max(0.0, across.high - a.acrossCarriers[i]);
+      sw += w;
+      sws += w * i;
+    }
+    if (sw > 0.0) {
+      found.position = static_cast<double>(from) + sws / sw * hop;
+      found.contrast = std::clamp(across.high - across.low, 0.0, 1.0);
+      found.position = sharpen(stream, windows, found.position, mixerHz, kSharpenReach);
+      return found;
+    }
+  }
+  // Carriers that jump alike (pictures whose columns are alike): the change
+  // of advance from line to line dips from half a line before the boundary
+  // to a line and a half after it, with steep edges; half way between them,
+  // less half a line, is the boundary.
+  const std::vector<double>& c = a.fromLineToLine;
+  const Dip change = findDip(c, hop);
+  if (change.high - change.low < kMinContrast || !comesBack(c, change, 2 * reach)) return std::nullopt;
+  const double threshold = 0.5 * (change.high + change.low);
+  int l = change.lowest, r = change.lowest;
+  while (l > 0 && c[l] < threshold) --l;
+  while (r < n - 1 && c[r] < threshold) ++r;
+  auto crossing = [&](int outside, int inside) {
+    return outside + (c[outside] - threshold) / (c[outside] - c[inside]) * (inside - outside);
+  };
+  const double left = crossing(l, l + 1), right = crossing(r, r - 1);
+  found.position = static_cast<double>(from) + 0.5 * (left + right) * hop - kWindowLength / 2;
+  found.contrast = std::clamp(change.high - change.low, 0.0, 1.0);
+  found.position = sharpen(stream, windows, found.position, mixerHz, kWideSharpenReach);
+  return found;
+}
+
+double sharpen(const SampleStream& stream, WindowPhasors& windows, double near, double mixerHz, int reach) {
+  // Two windows of one line, meeting at s: when s is the boundary, each holds
+  // carriers of one picture only, whose power stays in their own bins; a
+  // window reaching d samples across the jump holds a short burst of the
+  // other picture's phases, which spreads power into the empty bins, the more
+  // the larger d. The empty bins' power has a sharp notch at the boundary when
+  // the noise lets it show.
+  const long long centre = std::llround(near);
+  const int n = 2 * reach + 1;
+  std::vector<double> g(n);
+  CarrierPhasors before, after;
+  for (int i = 0; i < n; ++i) {
+    const long long s = centre - reach + i;
+    windows.measure(stream, static_cast<double>(s - kWindowLength), mixerHz, mixerHz, before);
+    windows.measure(stream, static_cast<double>(s), mixerHz, mixerHz, after);
+    g[i] = before.noise + after.noise;
+  }
+  // The notch is narrow: each point against the power a few samples either
+  // side of it, where the content's own spread is much the same.
+  int lowest = -1;
+  double best = kNotchDepth;
+  for (int i = kNotchSide; i < n - kNotchSide; ++i) {
+    double side = 0.0;
+    for (int j = kNotchGap; j <= kNotchSide; ++j) side += g[i - j] + g[i + j];
+    side /= 2 * (kNotchSide - kNotchGap + 1);
+    if (side > 0.0 && g[i] / side < best) {
+      best = g[i] / side;
+      lowest = i;
+    }
+  }
+  if (lowest < 0) return near;
+  // A parabola through the lowest point and its neighbours.
+  const double l = g[lowest - 1], m = g[lowest], r = g[lowest + 1];
+  const double curve = l - 2.0 * m + r;
+  const double offset = curve > 0.0 ? std::clamp(0.5 * (l - r) / curve, -0.5, 0.5) : 0.0;
+  return static_cast<double>(centre - reach + lowest) + offset;
+}
+
+}  // namespace kal
