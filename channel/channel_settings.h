@@ -35,6 +35,9 @@ struct ChannelSettings {
   std::optional<double> snrDb;
   // Single-sideband tuning error: every frequency moves up by this much.
   double shiftHz = 0.0;
+  // The shift changes by this much every second (a radio warming up): at
+  // time t of the input it is shiftHz + driftHzPerSecond * t.
+  double driftHzPerSecond = 0.0;
   // Sample-clock difference in parts per million: +P means the sending sound
   // card runs P ppm fast against the receiving one, so the received sound is
   // shorter by that factor and every tone is P ppm higher.

@@ -50,8 +50,8 @@ ChannelSimulator::ChannelSimulator(const ChannelSettings& settings, double sampl
     fading_ = std::make_unique<TwoPathFading>(fadingProfile(settings.fading), sampleRate,
                                               settings.seed);
   }
-  phaseStep_ = settings.shiftHz / sampleRate;
-  latency_ = analytic_.delay() + band_.delay() + (fading_ ? fading_->delay() : 0);
+  beforeMixer_ = analytic_.delay() + (fading_ ? fading_->delay() : 0);
+  latency_ = beforeMixer_ + band_.delay();
   toSkip_ = latency_;
 }
 
@@ -90,7 +90,9 @@ void ChannelSimulator::run(std::span<const float> in, std::vector<float>& out) {
     const double angle = 2.0 * std::numbers::pi * phase_;
     const std::complex<double> z(analyticBlock_[i]);
     double v = z.real() * std::cos(angle) - z.imag() * std::sin(angle);
-    phase_ += phaseStep_;
+    // The shift at the time of the input sample this one stands for.
+    const double seconds = static_cast<double>(mixed_++ - beforeMixer_) / sampleRate_;
+    phase_ += (settings_.shiftHz + settings_.driftHzPerSecond * seconds) / sampleRate_;
     phase_ -= std::floor(phase_);
     if (noiseSigma_ > 0) v += noiseSigma_ * noise_.real();
     analyticBlock_[i] = static_cast<float>(v);

@@ -50,8 +50,9 @@ class ChannelSimulator {
   std::unique_ptr<TwoPathFading> fading_;   // none without fading
   BandFilter band_;
   GaussianNoise noise_;
-  double phase_ = 0.0;       // of the frequency shift, in turns
-  double phaseStep_ = 0.0;   // turns per sample
+  double phase_ = 0.0;         // of the frequency shift, in turns
+  std::int64_t mixed_ = 0;     // samples through the mixer so far
+  int beforeMixer_ = 0;        // delay of the filters in front of the mixer
   std::int64_t toSkip_ = 0;  // filter delay still to drop from the output
   int latency_ = 0;
   std::vector<float> resampled_;

@@ -80,6 +80,21 @@ TEST(ChannelSimulator, ShiftMovesEveryToneByTheShift) {
   }
 }
 
+TEST(ChannelSimulator, DriftMovesTheShiftOverTime) {
+  for (const double drift : {0.2, -0.5}) {
+    ChannelSettings settings;
+    settings.shiftHz = 30;
+    settings.driftHzPerSecond = drift;
+    const std::vector<float> out = simulateChannel(Tone(1000, 9600, 20.0), 9600, settings);
+    for (const double at : {2.0, 10.0, 18.0}) {
+      // One second around `at`; the measure uses its middle 0.8 s.
+      const std::vector<float> part(out.begin() + std::ptrdiff_t((at - 0.5) * 9600),
+                                    out.begin() + std::ptrdiff_t((at + 0.5) * 9600));
+      EXPECT_NEAR(MeasuredFrequency(part, 9600), 1030 + drift * at, 0.01) << drift << " at " << at;
+    }
+  }
+}
+
 TEST(ChannelSimulator, UnshiftedCombPassesUnchanged) {
   for (const double rate : {48000.0, 9600.0}) {
     const std::vector<float> in = Comb(rate, 2.0);

@@ -1,6 +1,6 @@
 // Any bytes as settings and samples for the channel simulator: the first ten
-// bytes choose the sample rate, fading, shift, clock difference, noise and
-// pass band, the rest are 16-bit samples. Settings the rate cannot carry may
+// bytes choose the sample rate, fading and drift, shift, clock difference,
+// noise, pass band and seed, the rest are 16-bit samples. Settings the rate cannot carry may
 // only be refused with std::invalid_argument; everything else must run and
 // give finite samples of the expected length.
 #include <cmath>
@@ -31,6 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const double rate = kRates[data[0] % 4];
   kal::channel::ChannelSettings s;
   s.fading = static_cast<kal::channel::Fading>(data[1] % 4);
+  const int drift = data[1] >> 2;  // 0..63, the upper half negative
+  s.driftHzPerSecond = (drift < 32 ? drift : drift - 64) / 4.0;
   s.shiftHz = word(data + 2) / 16.0;
   s.clockPpm = word(data + 4) / 3.0;
   if (data[6] != 255) s.snrDb = data[6] - 30.0;

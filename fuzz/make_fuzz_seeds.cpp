@@ -184,7 +184,7 @@ int main(int argc, char** argv) {
     writeFile(root / "command_line" / "view",
               argvSeed({"view", "r.49", "--png-dir", "out", "--average", "16", "--ticks=5", "-h"}));
     writeFile(root / "command_line" / "channel",
-              argvSeed({"channel", "s.wav", "r.wav", "--snr", "6", "--shift=-37.5", "--clock-ppm", "1000",
+              argvSeed({"channel", "s.wav", "r.wav", "--snr", "6", "--shift=-37.5", "--drift", "0.2", "--clock-ppm", "1000",
                         "--fading", "moderate", "--seed", "7", "--band", "300-3000"}));
     writeFile(root / "command_line" / "channel_no_noise",
               argvSeed({"channel", "s.wav", "r.wav", "--snr=none", "--shift", "0", "--band=0-24000"}));

@@ -209,3 +209,22 @@ std::vector<ColourBar> colourBars() {
 }
 
 }  // namespace kal::quality
+
+namespace kal::quality {
+
+std::vector<std::uint8_t> captureBitmapOf(std::span<const std::uint8_t> picture) {
+  if (picture.size() != kPictureBytes) throw std::invalid_argument("a picture must be 96 x 128 RGB pixels");
+  std::vector<std::uint8_t> bitmap(kCaptureBitmapBytes);
+  for (int y = 0; y < kSourceHeight; ++y) {
+    const std::uint8_t* in = picture.data() + static_cast<std::size_t>(y) * kSourceWidth * 3;
+    std::uint8_t* out = bitmap.data() + static_cast<std::size_t>(kSourceHeight - 1 - y) * kCaptureRowBytes;
+    for (int x = 0; x < kSourceWidth; ++x) {
+      out[3 * x] = in[3 * x + 2];
+      out[3 * x + 1] = in[3 * x + 1];
+      out[3 * x + 2] = in[3 * x];
+    }
+  }
+  return bitmap;
+}
+
+}  // namespace kal::quality

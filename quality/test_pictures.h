@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,5 +28,10 @@ struct ColourBar {
   std::uint8_t red = 0, green = 0, blue = 0;
 };
 std::vector<ColourBar> colourBars();
+
+// The capture bitmap the modulator reads for a picture laid out as above
+// (rows bottom-up, pixels as blue, green, red bytes; kCaptureBitmapBytes).
+// Throws std::invalid_argument unless the picture holds kPictureBytes bytes.
+std::vector<std::uint8_t> captureBitmapOf(std::span<const std::uint8_t> picture);
 
 }  // namespace kal::quality

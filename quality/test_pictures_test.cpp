@@ -53,5 +53,23 @@ TEST(TestPictures, BarsHoldTheirColours) {
   }
 }
 
+TEST(TestPictures, CaptureBitmapIsBottomUpBlueGreenRed) {
+  std::vector<std::uint8_t> picture(kPictureBytes, 0);
+  // Pixel (x 5, y 0): red 1, green 2, blue 3; pixel (x 0, y 127): red 9.
+  picture[5 * 3] = 1;
+  picture[5 * 3 + 1] = 2;
+  picture[5 * 3 + 2] = 3;
+  picture[127 * 96 * 3] = 9;
+  const std::vector<std::uint8_t> bitmap = captureBitmapOf(picture);
+  ASSERT_EQ(bitmap.size(), std::size_t(kCaptureBitmapBytes));
+  const std::size_t top = 127 * kCaptureRowBytes;  // the last row in memory is the top
+  EXPECT_EQ(bitmap[top + 15], 3);
+  EXPECT_EQ(bitmap[top + 16], 2);
+  EXPECT_EQ(bitmap[top + 17], 1);
+  EXPECT_EQ(bitmap[2], 9);  // the first row in memory is the bottom
+  EXPECT_EQ(std::count(bitmap.begin(), bitmap.end(), 0), kCaptureBitmapBytes - 4);
+  EXPECT_THROW(captureBitmapOf(std::vector<std::uint8_t>(10)), std::invalid_argument);
+}
+
 }  // namespace
 }  // namespace kal::quality

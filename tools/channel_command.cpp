@@ -22,13 +22,16 @@ namespace {
 using cli::fail;
 
 constexpr const char* kUsage =
-    "usage: kalvox channel IN.wav OUT.wav --snr DB --shift HZ [--clock-ppm P]\n"
-    "                      [--fading none|good|moderate|poor] [--seed N] [--band LO-HI]\n"
+    "usage: kalvox channel IN.wav OUT.wav --snr DB --shift HZ [--drift HZ/S]\n"
+    "                      [--clock-ppm P] [--fading none|good|moderate|poor] [--seed N]\n"
+    "                      [--band LO-HI]\n"
     "Passes a sound through a simulated single-sideband voice channel and writes it\n"
     "as a mono 16-bit WAV file at the input's sample rate, aligned with the input.\n"
     "  --snr DB        signal power (over the whole input, silence included) to the\n"
     "                  power of white noise in 2500 Hz, -30..100 dB; 'none' adds none\n"
     "  --shift HZ      tuning error: every frequency moves up by HZ (-1000..1000)\n"
+    "  --drift HZ/S    the shift changes by HZ/S every second, -10..10 (default 0):\n"
+    "                  at time t of the input it is HZ + HZ/S * t\n"
     "  --clock-ppm P   sample-clock difference, -10000..10000 ppm (default 0): +P\n"
     "                  means the sending sound card runs P ppm fast, so the output\n"
     "                  is shorter by that factor and every tone P ppm higher\n"
@@ -136,9 +139,11 @@ int Channel(int argc, char** argv) {
   }
   char snr[32] = "none";
   if (settings.snrDb) std::snprintf(snr, sizeof snr, "%g dB", *settings.snrDb);
-  std::printf("kalvox channel: %s: %lld samples at %d samples/s; shift %g Hz, SNR %s, clock %g ppm, "
+  char drift[48] = "";
+  if (settings.driftHzPerSecond != 0) std::snprintf(drift, sizeof drift, " drifting %g Hz/s", settings.driftHzPerSecond);
+  std::printf("kalvox channel: %s: %lld samples at %d samples/s; shift %g Hz%s, SNR %s, clock %g ppm, "
               "fading %s, seed %llu, band %g-%g Hz",
-              output.c_str(), static_cast<long long>(written), rate, settings.shiftHz, snr,
+              output.c_str(), static_cast<long long>(written), rate, settings.shiftHz, drift, snr,
               settings.clockPpm, channel::fadingName(settings.fading),
               static_cast<unsigned long long>(settings.seed), settings.bandLowHz, settings.bandHighHz);
   if (clipped > 0) std::printf("; %zu samples clipped at full scale", clipped);

@@ -109,7 +109,7 @@ TEST_F(ChannelCommandTest, WritesTheShiftedSoundAtTheInputRate) {
 
 TEST_F(ChannelCommandTest, SameSeedSameBytes) {
   writeTone("in.wav", 9600, 1200, 3.0);
-  const std::string options = " --snr 6 --shift 40 --clock-ppm -800 --fading poor";
+  const std::string options = " --snr 6 --shift 40 --drift 0.2 --clock-ppm -800 --fading poor";
   ASSERT_EQ(kalvox("channel in.wav a.wav --seed 5" + options), 0) << lastError_;
   ASSERT_EQ(kalvox("channel in.wav b.wav --seed 5" + options), 0) << lastError_;
   ASSERT_EQ(kalvox("channel in.wav c.wav --seed 6" + options), 0) << lastError_;
@@ -135,6 +135,7 @@ TEST_F(ChannelCommandTest, BadInputGivesOneLineAndNoOutput) {
       {"channel in.wav out.wav --snr 200 --shift 0", "--snr: expects a number"},
       {"channel in.wav out.wav --snr 10 --shift 5000", "--shift: expects a number"},
       {"channel slow.wav out.wav --snr 10 --shift 600", "--shift: 600 Hz is not below half"},
+      {"channel in.wav out.wav --snr 10 --shift 0 --drift 20", "--drift: expects a number"},
       {"channel in.wav out.wav --snr 10 --shift 0 --clock-ppm 1e6", "--clock-ppm: expects a number"},
       {"channel in.wav out.wav --snr 10 --shift 0 --clock-ppm nan", "--clock-ppm: expects a number"},
       {"channel in.wav out.wav --snr 10 --shift 0 --fading bad", "--fading: expects none, good"},

@@ -13,6 +13,7 @@ using cli::fail;
 namespace {
 
 constexpr double kMaxShiftHz = 1000.0;
+constexpr double kMaxDriftHzPerSecond = 10.0;
 constexpr double kMaxClockPpm = 10000.0;
 constexpr double kMinSnrDb = -30.0, kMaxSnrDb = 100.0;
 
@@ -40,7 +41,7 @@ std::string hz(double v) {
 
 const std::vector<cli::OptionSpec>& channelOptionSpecs() {
   static const std::vector<cli::OptionSpec> specs = {
-      {"--snr", "", true},   {"--shift", "", true}, {"--clock-ppm", "", true},
+      {"--snr", "", true},    {"--shift", "", true}, {"--drift", "", true}, {"--clock-ppm", "", true},
       {"--fading", "", true}, {"--seed", "", true},  {"--band", "", true}};
   return specs;
 }
@@ -52,6 +53,7 @@ channel::ChannelSettings channelSettingsFromArgs(const cli::ParsedArgs& args) {
   if (*snr != "none") s.snrDb = args.doubleValue("--snr", 0, kMinSnrDb, kMaxSnrDb);
   if (!args.value("--shift")) fail("--shift", "missing: give the frequency shift in Hz (0 for none)");
   s.shiftHz = args.doubleValue("--shift", 0, -kMaxShiftHz, kMaxShiftHz);
+  s.driftHzPerSecond = args.doubleValue("--drift", 0, -kMaxDriftHzPerSecond, kMaxDriftHzPerSecond);
   s.clockPpm = args.doubleValue("--clock-ppm", 0, -kMaxClockPpm, kMaxClockPpm);
   if (const auto fading = args.value("--fading")) {
     const auto f = channel::fadingByName(*fading);

@@ -9,7 +9,7 @@ namespace kal {
 // The options kalvox channel accepts.
 const std::vector<cli::OptionSpec>& channelOptionSpecs();
 
-// Reads --snr, --shift, --clock-ppm, --fading, --seed and --band; throws
+// Reads --snr, --shift, --drift, --clock-ppm, --fading, --seed and --band; throws
 // cli::CommandError naming the option for a missing or bad value.
 channel::ChannelSettings channelSettingsFromArgs(const cli::ParsedArgs& args);
 
