@@ -314,10 +314,10 @@ void MainDialog::inputSamples(std::span<const std::int16_t> samples) {
 
 void MainDialog::processBlock(std::span<const std::int16_t> block) {
   if (block.size() != static_cast<std::size_t>(kCaptureSamples)) return;
-  // Automatic tuning moves the mixer; the manual tuning adds to it.
-  ReceiverSettings tuned = settings_;
-  if (station_) tuned.coarseTune += static_cast<float>(station_->receiveBlock(block));
-  chain_->applySettings(tuned);
+  // Automatic tuning takes the channel shift off in the mixer; the manual
+  // tuning adjusts around it.
+  if (station_) chain_->setChannelShift(static_cast<float>(station_->receiveBlock(block)));
+  chain_->applySettings(settings_);
   const bool written = chain_->processBlock(std::span<const std::int16_t, kCaptureSamples>(block.data(), kCaptureSamples));
   const QImage area = station_ && station_->wholeLayout() == WholeLayout::Instead ? station_->areaPicture() : QImage();
   picture_->showPicture(area.isNull() ? drawnImage(chain_->display(), settings_.screenSize) : area);

@@ -244,11 +244,11 @@ double StationPanel::receiveBlock(std::span<const std::int16_t> block) {
     picturesDone();
   }
   showTuning();
-  return mixerOffset();
+  return mixerShift();
 }
 
-double StationPanel::mixerOffset() const {
-  return reception_ && autoTune() ? reception_->mixerOffsetHz() : 0.0;
+double StationPanel::mixerShift() const {
+  return reception_ && autoTune() ? reception_->channelShiftHz() : 0.0;
 }
 
 void StationPanel::showTuning() {
@@ -284,6 +284,7 @@ QString StationPanel::lockText() const {
 
 void StationPanel::picturesDone() {
   for (const StationPicture& picture : done_) {
+    ++received_;
     const auto when = inputStart_ + std::chrono::duration_cast<GalleryPolicy::Clock::duration>(
                                         std::chrono::duration<double>(picture.startSeconds));
     const QImage image = toImage(picture);
@@ -294,7 +295,9 @@ void StationPanel::picturesDone() {
                                 .arg(picture.quality, 0, 'f', 1);
     newest_ = image;
     whole_->showPicture(image, caption);
-    if (!autoSave_ || folder_.isEmpty()) continue;
+    // The first whole picture is decoded while the sample clock is still
+    // being measured: it is shown, but only the pictures after it are kept.
+    if (!autoSave_ || folder_.isEmpty() || picture.number <= 1) continue;
     if (const auto name = policy_.decide(picture.quality, when))
       saver_->save(image, folder_, QString::fromStdString(*name));
   }

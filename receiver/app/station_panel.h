@@ -2,8 +2,8 @@
 // its carrier markers and the input level; "Auto tune" with the shift readout
 // and lock indicator; the newest whole picture; and the auto-save gallery.
 // The window hands it the input's samples as they arrive and every capture
-// block before the receiver chain processes it; it tells the window what the
-// mixer adds to the manual tuning while auto tune is on.
+// block before the receiver chain processes it; it tells the window which
+// channel shift the mixer takes off while auto tune is on.
 #pragma once
 
 #include <QImage>
@@ -78,10 +78,10 @@ class StationPanel : public QWidget {
   // A new input starts: picture times count from now.
   void inputStarted();
   // One capture block, before the receiver chain: automatic reception, whole
-  // pictures, the gallery. Returns what the mixer adds to the manual tuning
-  // (0 with auto tune off).
+  // pictures, the gallery. Returns the channel shift the mixer takes off
+  // besides the manual tuning (0 with auto tune off).
   double receiveBlock(std::span<const std::int16_t> block);
-  double mixerOffset() const;
+  double mixerShift() const;
 
   // The newest whole picture fitted into the two-picture area (288 x 192), for
   // the layout that shows it there; null before the first.
@@ -101,6 +101,7 @@ class StationPanel : public QWidget {
   QString readoutText() const;
   QString lockText() const;
   TuningStatus tuning() const { return tuning_; }
+  long long picturesReceived() const { return received_; }
 
   // Replaces the wall clock that picture times count from (tests).
   void setClock(std::function<GalleryPolicy::Clock::time_point()> now) { now_ = std::move(now); }
@@ -132,6 +133,7 @@ class StationPanel : public QWidget {
   std::function<GalleryPolicy::Clock::time_point()> now_;
   GalleryPolicy::Clock::time_point inputStart_;
   bool saveFailed_ = false;
+  long long received_ = 0;
 
   WaterfallView* waterfall_ = nullptr;
   LevelMeter* level_ = nullptr;

@@ -47,7 +47,7 @@ class ScriptedReception : public AutoReception {
     ++blocks_;
     if (qualities_.empty()) return;
     StationPicture p;
-    p.number = blocks_;
+    p.number = blocks_ + 1;  // as if the first whole picture had passed
     p.startSeconds = seconds_ - 1.28;
     p.shiftHz = 45.0;
     p.quality = qualities_.front();
@@ -58,7 +58,7 @@ class ScriptedReception : public AutoReception {
   TuningStatus tuning() const override {
     return {45.0, blocks_ >= 2 ? 1.0 : 0.3, blocks_ >= 2 ? TuningLock::Locked : TuningLock::Locking};
   }
-  double mixerOffsetHz() const override { return offset_; }
+  double channelShiftHz() const override { return offset_; }
 
  private:
   std::deque<double> qualities_;

@@ -1,7 +1,8 @@
 // What the receiving station needs from automatic reception, whichever
-// decoder does the work: samples in; the channel shift with its lock state;
-// the mixer offset that centres the picture; and every whole picture once, as
-// 96 x 128 RGB laid out like the sent picture, with its quality.
+// decoder does the work: samples in; the channel shift with its lock state,
+// and the shift for the two-picture receiver's mixer to take off; and every
+// whole picture once, as 96 x 128 RGB laid out like the sent picture, with
+// its quality.
 #pragma once
 
 #include <array>
@@ -38,11 +39,12 @@ class AutoReception {
   // Takes the next samples at 9600/s; appends every picture they complete.
   virtual void push(std::span<const std::int16_t> samples, std::vector<StationPicture>& done) = 0;
   virtual TuningStatus tuning() const = 0;
-  // What the mixer of the two-picture receiver adds to the manual tuning (Hz).
-  virtual double mixerOffsetHz() const = 0;
+  // The channel shift the two-picture receiver's mixer takes off, besides the
+  // manual tuning (Hz; 0 before the first estimate).
+  virtual double channelShiftHz() const = 0;
 };
 
-// The station's decoder; null when this build has none.
+// The station's decoder.
 std::unique_ptr<AutoReception> makeAutoReception();
 
 }  // namespace kal
