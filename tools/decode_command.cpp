@@ -287,7 +287,17 @@ int decode(int argc, char** argv) {
       done.clear();
       if (automatic->tracker().started()) lastShift = automatic->shiftHz();
     }
-    if (got < block.size()) break;  // a last part shorter than a buffer is left
+    if (got < block.size()) {
+      if (automatic) {
+        automatic->finish(done);
+        for (const WholePicture& p : done) {
+          if (whole) whole->write(p);
+          lastShift = p.shiftHz;
+        }
+        done.clear();
+      }
+      break;  // a last part shorter than a buffer is left
+    }
     if (runChain) {
       if (autoTune) chain->setChannelShift(static_cast<float>(automatic->shiftHz()));
       if (!chain->processBlock(std::span<const std::int16_t, kCaptureSamples>(block.data(), block.size()))) {

@@ -26,8 +26,16 @@ WholePicturesOutput::WholePicturesOutput(std::string dir)
     if (!fs::create_directories(dir_, ec) || ec) cli::fail(dir_, "cannot create the folder: " + ec.message());
     created_ = true;
   }
-  // A probe shows at once whether files can be written there.
-  cli::AtomicOutputFile probe((fs::path(dir_) / "pictures.csv").string());
+  // The table, empty for now, shows at once whether files can be written there.
+  writeTable();
+}
+
+void WholePicturesOutput::writeTable() {
+  const std::string csv = (fs::path(dir_) / "pictures.csv").string();
+  cli::AtomicOutputFile out(csv);
+  out.write(table_.data(), table_.size());
+  out.commit();
+  if (written_.empty() || written_.front() != csv) written_.insert(written_.begin(), csv);
 }
 
 WholePicturesOutput::~WholePicturesOutput() {
@@ -47,11 +55,7 @@ void WholePicturesOutput::write(const WholePicture& picture) {
   std::snprintf(row, sizeof row, "%lld,%.4f,%.2f,%.1f,%.1f\n", picture.number, picture.startSeconds,
                 picture.shiftHz, picture.ppm, picture.quality);
   table_ += row;
-  const std::string csv = (fs::path(dir_) / "pictures.csv").string();
-  cli::AtomicOutputFile out(csv);
-  out.write(table_.data(), table_.size());
-  out.commit();
-  if (count_ == 0) written_.push_back(csv);
+  writeTable();
   ++count_;
 }
 

@@ -30,6 +30,8 @@ class WholePicturesOutput {
   long long count() const { return count_; }
 
  private:
+  void writeTable();
+
   std::string dir_;
   std::string table_;
   std::vector<std::string> written_;

@@ -38,13 +38,10 @@ inline constexpr double valueHigh(int i) {
 // Hz per unit of picture value: a carrier with value v sits 1.25 v above rest.
 inline constexpr double kHzPerValue = 1.25;
 
-// Transform bins that hold no carrier: well inside the gap between the colour
-// carriers and the luma carriers, and above the luma carriers (below the
-// mirror images of the carriers, wherever a shift of up to 150 Hz puts them).
-// Their power is the noise floor.
+// Transform bins that hold no carrier, well inside the gap between the colour
+// carriers and the luma carriers (and inside any radio's pass band): their
+// power is the noise floor.
 inline constexpr int kGapFirstBin = 26;
 inline constexpr int kGapLastBin = 54;
-inline constexpr int kHighEmptyFirstBin = 97;
-inline constexpr int kHighEmptyLastBin = 150;
 
 }  // namespace kal

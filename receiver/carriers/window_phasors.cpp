@@ -64,8 +64,7 @@ void WindowPhasors::measure(const SampleStream& stream, double start, double lum
   for (int i = 0; i < kLumaCarriers; ++i) out.z[i] = turned(carrierOfIndex(i));
   double noise = 0.0;
   for (int k = kGapFirstBin; k <= kGapLastBin; ++k) noise += std::norm(out_[k]);
-  for (int k = kHighEmptyFirstBin; k <= kHighEmptyLastBin; ++k) noise += std::norm(out_[k]);
-  out.noise = static_cast<float>(noise / (kGapLastBin - kGapFirstBin + 1 + kHighEmptyLastBin - kHighEmptyFirstBin + 1));
+  out.noise = static_cast<float>(noise / (kGapLastBin - kGapFirstBin + 1));
   if (colourMixerHz != lumaMixerHz) transform(stream, first, colourMixerHz);
   for (int i = kLumaCarriers; i < kCarrierCount; ++i) out.z[i] = turned(carrierOfIndex(i));
 }

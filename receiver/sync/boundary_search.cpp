@@ -11,16 +11,14 @@ namespace {
 
 // A boundary counts when the agreement there is clearly lower than around it.
 constexpr double kMinContrast = 0.2;
+// The agreement across carriers dips this deep where the carriers jump each
+// by its own angle; shallower dips come from pictures whose carriers jump alike.
+constexpr double kAcrossContrast = 0.45;
+constexpr double kMinDipWidth = 1.25 * kWindowLength;
+constexpr double kMaxDipWidth = 2.75 * kWindowLength;
 // How far the agreement must come back beside the dip, from its lowest to the
 // common level.
 constexpr double kComeBack = 0.6;
-// The notch in the empty bins' power is searched this far either side of the
-// dip's centre, and counts when it is this deep against the median.
-constexpr int kSharpenReach = 36;
-constexpr int kWideSharpenReach = 96;
-constexpr double kNotchDepth = 0.5;
-constexpr int kNotchGap = 4;
-constexpr int kNotchSide = 12;
 
 }  // namespace
 
@@ -114,7 +112,7 @@ std::optional<BoundaryFind> findBoundary(const SampleStream& stream, WindowPhaso
   // point is the boundary.
   const Dip across = findDip(a.acrossCarriers, hop);
   const int reach = (kWindowLength + kWindowLength / 4) / hop;
-  if (across.high - across.low >= kMinContrast && comesBack(a.acrossCarriers, across, reach)) {
+  if (across.high - across.low >= kAcrossContrast && comesBack(a.acrossCarriers, across, reach)) {
     double sw = 0.0, sws = 0.0;
     for (int i = across.lowest - reach; i <= across.lowest + reach; ++i) {
       const double w = std::max(0.0, across.high - a.acrossCarriers[i]);
@@ -124,7 +122,6 @@ std::optional<BoundaryFind> findBoundary(const SampleStream& stream, WindowPhaso
     if (sw > 0.0) {
       found.position = static_cast<double>(from) + sws / sw * hop;
       found.contrast = std::clamp(across.high - across.low, 0.0, 1.0);
-      found.position = sharpen(stream, windows, found.position, mixerHz, kSharpenReach);
       return found;
     }
   }
@@ -134,7 +131,7 @@ std::optional<BoundaryFind> findBoundary(const SampleStream& stream, WindowPhaso
   // less half a line, is the boundary.
   const std::vector<double>& c = a.fromLineToLine;
   const Dip change = findDip(c, hop);
-  if (change.high - change.low < kMinContrast || !comesBack(c, change, 2 * reach)) return std::nullopt;
+  if (change.high - change.low < kMinContrast) return std::nullopt;
   const double threshold = 0.5 * (change.high + change.low);
   int l = change.lowest, r = change.lowest;
   while (l > 0 && c[l] < threshold) --l;
@@ -143,48 +140,22 @@ std::optional<BoundaryFind> findBoundary(const SampleStream& stream, WindowPhaso
     return outside + (c[outside] - threshold) / (c[outside] - c[inside]) * (inside - outside);
   };
   const double left = crossing(l, l + 1), right = crossing(r, r - 1);
+  // The dip is about two lines wide, and the agreement comes back beside it
+  // (a long stretch of disagreement is silence or noise, not a boundary).
+  const double width = (right - left) * hop;
+  if (width < kMinDipWidth || width > kMaxDipWidth) return std::nullopt;
+  const int beside = reach;
+  if (l - beside < 0 || r + beside >= n) return std::nullopt;
+  double before = 0.0, after = 0.0;
+  for (int i = 1; i <= beside; ++i) {
+    before += c[l - i];
+    after += c[r + i];
+  }
+  const double back = change.low + kComeBack * (change.high - change.low);
+  if (before / beside < back || after / beside < back) return std::nullopt;
   found.position = static_cast<double>(from) + 0.5 * (left + right) * hop - kWindowLength / 2;
   found.contrast = std::clamp(change.high - change.low, 0.0, 1.0);
-  found.position = sharpen(stream, windows, found.position, mixerHz, kWideSharpenReach);
   return found;
-}
-
-double sharpen(const SampleStream& stream, WindowPhasors& windows, double near, double mixerHz, int reach) {
-  // Two windows of one line, meeting at s: when s is the boundary, each holds
-  // carriers of one picture only, whose power stays in their own bins; a
-  // window reaching d samples across the jump holds a short burst of the
-  // other picture's phases, which spreads power into the empty bins, the more
-  // the larger d. The empty bins' power has a sharp notch at the boundary when
-  // the noise lets it show.
-  const long long centre = std::llround(near);
-  const int n = 2 * reach + 1;
-  std::vector<double> g(n);
-  CarrierPhasors before, after;
-  for (int i = 0; i < n; ++i) {
-    const long long s = centre - reach + i;
-    windows.measure(stream, static_cast<double>(s - kWindowLength), mixerHz, mixerHz, before);
-    windows.measure(stream, static_cast<double>(s), mixerHz, mixerHz, after);
-    g[i] = before.noise + after.noise;
-  }
-  // The notch is narrow: each point against the power a few samples either
-  // side of it, where the content's own spread is much the same.
-  int lowest = -1;
-  double best = kNotchDepth;
-  for (int i = kNotchSide; i < n - kNotchSide; ++i) {
-    double side = 0.0;
-    for (int j = kNotchGap; j <= kNotchSide; ++j) side += g[i - j] + g[i + j];
-    side /= 2 * (kNotchSide - kNotchGap + 1);
-    if (side > 0.0 && g[i] / side < best) {
-      best = g[i] / side;
-      lowest = i;
-    }
-  }
-  if (lowest < 0) return near;
-  // A parabola through the lowest point and its neighbours.
-  const double l = g[lowest - 1], m = g[lowest], r = g[lowest + 1];
-  const double curve = l - 2.0 * m + r;
-  const double offset = curve > 0.0 ? std::clamp(0.5 * (l - r) / curve, -0.5, 0.5) : 0.0;
-  return static_cast<double>(centre - reach + lowest) + offset;
 }
 
 }  // namespace kal

@@ -41,10 +41,4 @@ Agreement advanceAgreement(const SampleStream& stream, WindowPhasors& windows, l
 std::optional<BoundaryFind> findBoundary(const SampleStream& stream, WindowPhasors& windows,
                                          long long from, long long to, int hop, double mixerHz);
 
-// Places a boundary found within `reach` samples of `near` to a fraction of a
-// sample where the noise allows (see the implementation); otherwise returns
-// `near`.
-double sharpen(const SampleStream& stream, WindowPhasors& windows, double near, double mixerHz,
-               int reach);
-
 }  // namespace kal

@@ -9,6 +9,9 @@ namespace {
 constexpr std::size_t kFitPoints = 16;
 // The sound cards of sender and receiver differ by at most this much.
 constexpr double kMaxClockDifference = 2e-3;
+// How far a boundary is found off, in samples, until the points show it.
+constexpr double kBoundaryScatter = 15.0;
+constexpr double kMinBoundaryScatter = 1.0;
 // Each period measurement counts this much less at the next one.
 constexpr double kForget = 0.9;
 // The measured period takes over once it is known to this many samples.
@@ -50,7 +53,9 @@ void PictureClock::fit() {
     start_ = points_[0].position - static_cast<double>(points_[0].n) * period_;
     return;
   }
-  // Least squares through the points, numbered from the newest.
+  // Least squares through the points, numbered from the newest; the slope
+  // weighed against what is known beforehand (the nominal period, give or
+  // take the largest clock difference) by how well the points fix it.
   const double n0 = static_cast<double>(points_.back().n);
   double sn = 0, sp = 0, snn = 0, snp = 0;
   const double m = static_cast<double>(points_.size());
@@ -62,9 +67,23 @@ void PictureClock::fit() {
     snp += x * p.position;
   }
   const double d = m * snn - sn * sn;
-  double period = d > 0 ? (m * snp - sn * sp) / d : period_;
-  period = std::clamp(period, kCaptureSamples * (1.0 - kMaxClockDifference),
-                      kCaptureSamples * (1.0 + kMaxClockDifference));
+  if (d <= 0) return;
+  const double slope = (m * snp - sn * sp) / d;
+  double scatter = kBoundaryScatter * kBoundaryScatter;
+  if (points_.size() >= 4) {
+    const double at = (sp - slope * sn) / m;
+    double e = 0.0;
+    for (const Point& p : points_) {
+      const double r = p.position - at - slope * (static_cast<double>(p.n) - n0);
+      e += r * r;
+    }
+    scatter = std::max(e / (m - 2.0), kMinBoundaryScatter * kMinBoundaryScatter);
+  }
+  const double slopeVariance = scatter * m / d;
+  const double priorVariance = std::pow(kCaptureSamples * kMaxClockDifference / 2.0, 2.0);
+  const double period = std::clamp(
+      (slope / slopeVariance + kCaptureSamples / priorVariance) / (1.0 / slopeVariance + 1.0 / priorVariance),
+      kCaptureSamples * (1.0 - kMaxClockDifference), kCaptureSamples * (1.0 + kMaxClockDifference));
   const double at0 = (sp - period * sn) / m;  // fitted position of the newest boundary
   period_ = period;
   start_ = at0 - n0 * period_;

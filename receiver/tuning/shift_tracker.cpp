@@ -14,7 +14,12 @@ constexpr double kCombError = 4.0;
 constexpr double kDriftStart = 0.2;
 constexpr double kDriftWander = 0.02;
 constexpr double kShiftWander = 0.02;
-constexpr double kLockedError = 0.5;
+// Locked: the comb's position is sure and the rest lines have placed the
+// shift within a few hertz (well inside the decoder's reach of +-18 Hz and
+// far from the next comb position, 37.5 Hz away).
+constexpr double kLockedError = 3.0;
+// Confidence 1: the shift known to half a hertz.
+constexpr double kConfidentError = 0.5;
 
 }  // namespace
 
@@ -70,12 +75,12 @@ double ShiftTracker::error() const { return started_ ? std::sqrt(std::max(pss_, 
 
 LockState ShiftTracker::state() const {
   if (!started_) return LockState::Searching;
-  return measurements_ >= 1 && error() < kLockedError * 4.0 ? LockState::Locked : LockState::Locking;
+  return measurements_ >= 1 && error() < kLockedError ? LockState::Locked : LockState::Locking;
 }
 
 double ShiftTracker::confidence() const {
   if (!started_) return 0.0;
-  return std::clamp(kLockedError / std::max(error(), 1e-6), 0.0, 1.0);
+  return std::clamp(kConfidentError / std::max(error(), 1e-6), 0.0, 1.0);
 }
 
 }  // namespace kal

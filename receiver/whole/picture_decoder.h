@@ -14,8 +14,8 @@ namespace kal {
 
 // Picture values the mixers centre on: a carrier at this value lands on the
 // middle of its bin, so the picture's values lie either side of it.
-inline constexpr double kLumaCentreValue = 4.0;
-inline constexpr double kColourCentreValue = 0.0;
+inline constexpr double kLumaCentreValue = 2.0;
+inline constexpr double kColourCentreValue = 2.0;
 
 class PictureDecoder {
  public:

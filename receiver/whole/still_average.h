@@ -14,10 +14,16 @@ class StillAverage {
   // (the picture itself when it differs from the last ones). Returns the count.
   int add(PictureValues& values);
   void reset() { copies_ = 0; }
+  // Squared differences of the last picture added to the average before it
+  // (smoothed), in units of their expected size under noise alone.
+  double lastRatio() const { return lastRatio_; }
+
 
  private:
   PictureValues sum_;  // weighted mean so far, with its variance
   int copies_ = 0;
+  double lastRatio_ = 0.0;
+
 };
 
 }  // namespace kal

@@ -10,9 +10,9 @@ namespace kal {
 namespace {
 
 constexpr int kAcquireHop = 16;
-constexpr int kTrackHop = 16;
+constexpr int kTrackHop = 32;
 // A boundary is searched this far either side of where the clock puts it.
-constexpr int kTrackReach = 1400;
+constexpr int kTrackReach = 1100;
 // A found boundary further than this from the prediction is not believed.
 constexpr double kTrackTolerance = 200.0;
 // Boundaries in a row not found before the sync is given up.
@@ -22,6 +22,8 @@ constexpr double kCombConfidence = 0.06;
 constexpr double kCombAgreement = 3.0;
 // Samples a window reaches beyond the stretch it is placed in.
 constexpr long long kMargin = 2 * kWindowLength + 2;
+// A decoded picture whose carriers stand less far above the noise (dB) is none.
+constexpr double kMinQuality = 0.0;
 // Whether the period measured from the rest lines steers the picture clock.
 constexpr bool kMeasurePeriod = false;
 
@@ -59,7 +61,7 @@ bool WholeReceiver::tryComb() {
     scanFrom_ = combFrom_ - kCaptureSamples / 2;
     lastComb_ = CoarseShift{};
   } else {
-    stream_.dropBefore(combFrom_ + kCaptureSamples / 2 - kMargin);
+    stream_.dropBefore(combFrom_ - kCaptureSamples);
   }
   combFrom_ += kCaptureSamples / 2;
   return true;
@@ -82,7 +84,7 @@ bool WholeReceiver::tryAcquire() {
     stills_.reset();
   } else {
     scanFrom_ += kCaptureSamples;
-    stream_.dropBefore(scanFrom_ - kMargin);
+    stream_.dropBefore(scanFrom_ - kCaptureSamples - kMargin);
     // Lost for long: look for the comb again.
     if (tracker_.state() != LockState::Locked) {
       tracker_.reset();
@@ -109,22 +111,36 @@ bool WholeReceiver::tryNextBoundary(std::vector<WholePicture>& done) {
     scanFrom_ = static_cast<long long>(predicted) - kCaptureSamples / 2;
     return true;
   }
+  // The picture before the first boundary found, once the clock is known.
+  if (next_ == firstBoundary_ + 1) decodePicture(firstBoundary_ - 1, done);
   decodePicture(next_ - 1, done);
   ++next_;
   stream_.dropBefore(static_cast<long long>(clock_.boundary(next_ - 1)) - 2 * kMargin);
   return true;
 }
 
+void WholeReceiver::finish(std::vector<WholePicture>& done) {
+  // The last picture: its rest line ends the input, so no boundary follows.
+  // A few samples of silence stand in for what the resampling may have kept
+  // back at the very end.
+  const std::vector<std::int16_t> pad(kWindowLength, 0);
+  stream_.append(std::span<const std::int16_t>(pad));
+  if (synced_) decodePicture(next_ - 1, done);
+  synced_ = false;
+}
+
 void WholeReceiver::decodePicture(long long n, std::vector<WholePicture>& done) {
   const double start = clock_.boundary(n);
   const double end = clock_.boundary(n + 1);
-  if (!stream_.holds(static_cast<long long>(start) - kMargin, static_cast<long long>(end) + kMargin)) return;
+  if (!stream_.holds(static_cast<long long>(std::floor(start)) - 2, static_cast<long long>(std::ceil(end)) + 1)) return;
   const double line = (end - start) / kLinesPerPicture;
   const double middle = 0.5 * (start + end) / kRxSampleRate;
   const double shift = tracker_.shift(middle);
 
   WholePicture picture;
   decoder_.decode(stream_, start, line, shift, picture.values);
+  // Silence or noise where a picture would be.
+  if (picture.values.quality < kMinQuality) return;
   if (std::isfinite(picture.values.restShiftHz)) {
     tracker_.measured(shift + picture.values.restShiftHz, picture.values.restShiftError, middle);
   }

@@ -46,6 +46,8 @@ class WholeReceiver {
 
   // Takes the next samples; appends every picture they complete to `done`.
   void push(std::span<const std::int16_t> samples, std::vector<WholePicture>& done);
+  // The input has ended: appends the last picture when it was whole.
+  void finish(std::vector<WholePicture>& done);
 
   // The channel shift now (Hz; 0 before the first estimate) and its track.
   double shiftHz() const { return tracker_.shift(static_cast<double>(stream_.end()) / kRxSampleRate); }
