@@ -234,6 +234,9 @@ void StationPanel::inputSamples(std::span<const std::int16_t> samples) {
 void StationPanel::inputStarted() {
   inputStart_ = now_();
   waterfall_->clear();
+  if (reception_) reception_->reset();
+  tuning_ = TuningStatus();
+  showTuning();
 }
 
 double StationPanel::receiveBlock(std::span<const std::int16_t> block) {

@@ -55,6 +55,7 @@ class ScriptedReception : public AutoReception {
     for (std::size_t i = 0; i < p.rgb.size(); ++i) p.rgb[i] = static_cast<std::uint8_t>(i * 7 + blocks_);
     done.push_back(p);
   }
+  void reset() override {}
   TuningStatus tuning() const override {
     return {45.0, blocks_ >= 2 ? 1.0 : 0.3, blocks_ >= 2 ? TuningLock::Locked : TuningLock::Locking};
   }

@@ -38,6 +38,8 @@ class AutoReception {
   virtual ~AutoReception() = default;
   // Takes the next samples at 9600/s; appends every picture they complete.
   virtual void push(std::span<const std::int16_t> samples, std::vector<StationPicture>& done) = 0;
+  // Forgets the signal so far (a new input starts).
+  virtual void reset() = 0;
   virtual TuningStatus tuning() const = 0;
   // The channel shift the two-picture receiver's mixer takes off, besides the
   // manual tuning (Hz; 0 before the first estimate).

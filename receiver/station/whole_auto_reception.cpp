@@ -9,9 +9,13 @@ namespace {
 
 class WholeAutoReception : public AutoReception {
  public:
+  WholeAutoReception() { reset(); }
+
+  void reset() override { receiver_ = std::make_unique<WholeReceiver>(); }
+
   void push(std::span<const std::int16_t> samples, std::vector<StationPicture>& done) override {
     pictures_.clear();
-    receiver_.push(samples, pictures_);
+    receiver_->push(samples, pictures_);
     for (const WholePicture& p : pictures_) {
       StationPicture& out = done.emplace_back();
       out.number = p.number;
@@ -26,9 +30,9 @@ class WholeAutoReception : public AutoReception {
 
   TuningStatus tuning() const override {
     TuningStatus status;
-    const ShiftTracker& tracker = receiver_.tracker();
+    const ShiftTracker& tracker = receiver_->tracker();
     if (!tracker.started()) return status;
-    status.shiftHz = receiver_.shiftHz();
+    status.shiftHz = receiver_->shiftHz();
     status.confidence = tracker.confidence();
     switch (tracker.state()) {
       case LockState::Searching: status.lock = TuningLock::Searching; break;
@@ -38,10 +42,12 @@ class WholeAutoReception : public AutoReception {
     return status;
   }
 
-  double channelShiftHz() const override { return receiver_.tracker().started() ? receiver_.shiftHz() : 0.0; }
+  double channelShiftHz() const override {
+    return receiver_->tracker().started() ? receiver_->shiftHz() : 0.0;
+  }
 
  private:
-  WholeReceiver receiver_;
+  std::unique_ptr<WholeReceiver> receiver_;
   std::vector<WholePicture> pictures_;
 };
 
