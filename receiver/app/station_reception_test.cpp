@@ -39,6 +39,7 @@ class StationReceptionTest : public QObject {
   void initTestCase();
   void locksAndFillsTheGallery();
   void unattendedRunFillsTheGallery();
+  void badOptionsAreRefused();
 
  private:
   // Every file in `folder` is like the sent picture of its place in the
@@ -126,6 +127,15 @@ void StationReceptionTest::unattendedRunFillsTheGallery() {
   // Options given on the command line hold for their run only.
   QVERIFY(!QFile::exists(dir_.filePath("config/Kalvox/kalvue.conf")) ||
           !testing::readFile(dir_.filePath("config/Kalvox/kalvue.conf")).contains(gallery.toUtf8()));
+}
+
+void StationReceptionTest::badOptionsAreRefused() {
+  const QStringList bad[] = {{"--threshold", "loud"}, {"--threshold", "nan"}, {"--auto-save", ""}};
+  for (const QStringList& options : bad) {
+    QByteArray out;
+    QCOMPARE(testing::run(testing::kalBin() + "/kalvue", options, &out), 2);
+    QVERIFY2(out.contains("kalvue: --"), out.constData());
+  }
 }
 
 QTEST_MAIN(StationReceptionTest)

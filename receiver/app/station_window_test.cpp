@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <deque>
@@ -184,19 +185,27 @@ void StationWindowTest::galleryKeepsGoodPicturesByTime() {
 }
 
 void StationWindowTest::unwritableGalleryIsSaidOnceAndReceptionGoesOn_data() {
-  QTest::addColumn<bool>("fullDisk");
-  QTest::newRow("a file where the folder should be") << false;
-  QTest::newRow("a full disk") << true;
+  QTest::addColumn<int>("kind");
+  QTest::newRow("a file where the folder should be") << 0;
+  QTest::newRow("a full disk") << 1;
+  QTest::newRow("a read-only folder") << 2;
 }
 
 void StationWindowTest::unwritableGalleryIsSaidOnceAndReceptionGoesOn() {
-  QFETCH(bool, fullDisk);
+  QFETCH(int, kind);
+  const bool fullDisk = kind == 1;
   QTemporaryDir gallery;
   QString folder = gallery.path();
-  if (!fullDisk) {
+  if (kind == 0) {
     folder = gallery.filePath(QStringLiteral("taken"));
     QFile taken(folder);
     QVERIFY(taken.open(QIODevice::WriteOnly));
+  }
+  if (kind == 2) {
+    if (geteuid() == 0) QSKIP("the superuser writes into read-only folders");
+    folder = gallery.filePath(QStringLiteral("read-only"));
+    QVERIFY(QDir().mkdir(folder));
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
   }
   MainDialog d;
   StationPanel* s = station(d, {20, 20, 20, 20, 20, 20}, folder);
@@ -225,7 +234,7 @@ void StationWindowTest::unwritableGalleryIsSaidOnceAndReceptionGoesOn() {
   QCOMPARE(d.statusText(), messages.first());
   QVERIFY(s->saveFailed());
   QCOMPARE(d.chain().buffersProcessed(), 4);  // reception went on
-  QVERIFY(QDir(gallery.path()).entryList(QDir::Files | QDir::Hidden).size() <= (fullDisk ? 0 : 1));
+  QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 0);
 
   // Choosing the folder again resumes saving.
   if (fullDisk) {
