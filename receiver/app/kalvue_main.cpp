@@ -107,6 +107,9 @@ int main(int argc, char** argv) {
 
   kal::MainDialog dialog;
   kal::StationPanel* station = dialog.enableStation(options, kal::makeAutoReception());
+  // Unattended, what the station says (a gallery that cannot be written) also
+  // goes to standard error.
+  if (unattended) QObject::connect(station, &kal::StationPanel::statusMessage, &dialog, &fail);
   const QByteArray geometry = kal::loadWindowGeometry(store);
   if (!geometry.isEmpty()) dialog.restoreWindowGeometry(geometry);
   QObject::connect(&dialog, &kal::MainDialog::inputDeviceChosen, &dialog, [&store](const QString& id) {
