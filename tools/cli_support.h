@@ -45,7 +45,7 @@ int reportError(std::string_view command, std::string_view subject, std::string_
 int runCommand(std::string_view command, const std::function<int()>& body);
 
 // One option a command accepts: "--rate" with an optional short alias "-r".
-struct OptionSpec {
+struct OptionDef {
   std::string name;
   std::string alias;  // empty when there is none
   bool takesValue = false;
@@ -73,7 +73,7 @@ class ParsedArgs {
 // Parses argv[1..argc-1] (argv[0] is the command name). Accepts "--name value",
 // "--name=value", "-n value"; "--" ends the options; "--help" and "-h" set
 // helpRequested. Throws CommandError for an unknown option or a missing value.
-ParsedArgs parseArgs(int argc, char** argv, const std::vector<OptionSpec>& specs);
+ParsedArgs parseArgs(int argc, char** argv, const std::vector<OptionDef>& options);
 
 // Parses a whole number in [min, max]; `subject` names it in the error.
 long parseInt(std::string_view subject, std::string_view text, long min, long max);

@@ -42,7 +42,7 @@ AudioOutput::~AudioOutput() {
   if (sink_) sink_->stop();
 }
 
-static std::unique_ptr<PeriodStream> SilentStart() {
+static std::unique_ptr<PeriodStream> silentStart() {
   auto stream = std::make_unique<PeriodStream>();
   stream->open(QIODevice::ReadOnly);
   const std::vector<std::int16_t> silence(kTxSamplesPerPicture, 0);
@@ -65,7 +65,7 @@ bool AudioOutput::startDevice(QString* error) {
     if (error) *error = tr("%1 does not play 48000 samples/s mono 16-bit").arg(device.description());
     return false;
   }
-  stream_ = SilentStart();
+  stream_ = silentStart();
   connect(stream_.get(), &PeriodStream::periodHandedOver, this, [this] {
     ++handedOver_;
     emit periodHandedOver();
@@ -89,7 +89,7 @@ bool AudioOutput::startFile(const QString& path, Pacing pacing, QString* error) 
     return false;
   }
   pacing_ = pacing;
-  stream_ = SilentStart();
+  stream_ = silentStart();
   connect(stream_.get(), &PeriodStream::periodHandedOver, this, [this] {
     ++handedOver_;
     emit periodHandedOver();

@@ -14,13 +14,14 @@
 #include <span>
 
 #include "receiver/app/control_rules.h"
-#include "receiver/app/receiver_settings.h"
+#include "receiver/settings.h"
 
 class QAction;
 class QHBoxLayout;
 class QLabel;
 class QMenuBar;
 class QMessageBox;
+class QPushButton;
 class QStatusBar;
 class QAudioDevice;
 
@@ -28,8 +29,9 @@ namespace kal {
 
 class AudioCapture;
 class AutoReception;
+class StatusLine;
 class FilePlayback;
-class PictureArea;
+class ReceivedPictureArea;
 class ReceiverChain;
 class StationPanel;
 struct StationOptions;
@@ -52,8 +54,16 @@ class MainDialog : public QDialog {
   // The work for one filled capture buffer (12288 samples): process, draw, count.
   void processBlock(std::span<const std::int16_t> block);
 
-  // Commands by id (menu items, buttons, check boxes), as the controls send them.
+  // What the control or menu item with this id does (the command line and tests
+  // use it; the controls are connected to their own slots). Ids outside the
+  // command table change nothing.
   void command(int id);
+  // Start save / Pause save / Resume.
+  void toggleSaving();
+  void showHelp();
+  void showAbout();
+  // A check box or menu item that changes a setting, by the control rules' id.
+  void changeSetting(int id);
   // A trackbar notification, as the sliders send them.
   void trackbar(int id, ScrollCode code, int position);
 
@@ -80,7 +90,7 @@ class MainDialog : public QDialog {
   QWidget* control(int id) const { return controls_.value(id); }
   QAction* menuAction(int id) const { return actions_.value(id); }
   QMenuBar* menuBar() const { return menuBar_; }
-  PictureArea* pictureArea() const { return picture_; }
+  ReceivedPictureArea* pictureArea() const { return picture_; }
   QString statusText() const;
   // The failure shown for the current movie file, and whether any write of the
   // run failed (files opened since included).
@@ -103,6 +113,7 @@ class MainDialog : public QDialog {
  private:
   void buildControls();
   void buildMenu();
+  void connectButton(QPushButton* button, int id);
   void setStartState();
   void refreshLabels();
   void refreshRecorderControls();
@@ -124,8 +135,9 @@ class MainDialog : public QDialog {
   QWidget* client_ = nullptr;
   QHBoxLayout* body_ = nullptr;
   StationPanel* station_ = nullptr;
-  PictureArea* picture_ = nullptr;
+  ReceivedPictureArea* picture_ = nullptr;
   QStatusBar* status_ = nullptr;
+  StatusLine* statusLine_ = nullptr;
   AudioCapture* capture_ = nullptr;
   FilePlayback* playback_ = nullptr;
   std::function<QString()> chooseSaveFile_;

@@ -25,7 +25,7 @@
 #include "receiver/app/kalvue_test_support.h"
 #include "receiver/app/level_meter.h"
 #include "receiver/app/main_dialog.h"
-#include "receiver/app/picture_area.h"
+#include "receiver/app/received_picture_area.h"
 #include "receiver/app/station_panel.h"
 #include "receiver/app/station_settings.h"
 #include "receiver/app/waterfall_view.h"

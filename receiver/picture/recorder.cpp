@@ -1,11 +1,6 @@
 #include "receiver/picture/recorder.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 
 namespace kal {
 namespace {
@@ -13,20 +8,11 @@ namespace {
 // Frame slots the demodulator can reach: two from any slot counter 0..49.
 constexpr int kRecordSlots = kFramesPerBlock + 1;
 
-std::string failure(const char* what, const std::string& path) {
-  return std::string(what) + " " + path + ": " + std::strerror(errno);
-}
-
 }  // namespace
 
 Recorder::Recorder() : recordBuffer_(kRecordSlots * kFrameBytes, 0) {}
 
 Recorder::~Recorder() { finishFile(); }
-
-const char* Recorder::startCaption() const {
-  if (saving_) return "Pause save";
-  return started_ ? "Resume" : "Start save";
-}
 
 bool Recorder::open(const std::string& path) {
   saving_ = false;
@@ -37,22 +23,17 @@ bool Recorder::open(const std::string& path) {
   const bool finished = finishFile();
   const std::string previousError = error_;
 
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd_ < 0) {
-    error_ = failure("cannot open", path);
+  if (!writer_.open(path)) {
+    error_ = writer_.error();
     fileOpen_ = false;
-    closeEnabled_ = false;
     savedBase_ = 0;
     return false;
   }
-  path_ = path;
-  closeEnabled_ = true;
   std::fill(recordBuffer_.begin(), recordBuffer_.end(), 0);
   slotCounter_ = 0;
   savedBase_ = 0;
-  fileFrames_ = 0;
   blockPending_ = false;
-  label_ = "0 frames saved    0 bytes saved";
+  report();
   error_ = previousError;
   return finished;
 }
@@ -75,7 +56,7 @@ bool Recorder::toggleSaving() {
     blockPending_ = false;
     savedBase_ += kFramesPerBlock;
     slotCounter_ = 0;
-    setLabel();
+    report();
   }
   saving_ = true;
   started_ = true;
@@ -87,7 +68,6 @@ bool Recorder::close() {
   fileOpen_ = false;
   saving_ = false;
   started_ = false;
-  closeEnabled_ = false;
   savedBase_ = 0;
   return ok;
 }
@@ -111,54 +91,25 @@ bool Recorder::countFrame() {
     savedBase_ += kFramesPerBlock;
     slotCounter_ = 0;
   }
-  if (fileOpen_) setLabel();
+  if (fileOpen_) report();
   return true;
-}
-
-void Recorder::setLabel() {
-  const long long n = savedBase_ + slotCounter_;
-  label_ = std::to_string(n) + " frames saved    " + std::to_string(n * kFrameBytes) +
-           " bytes saved";
 }
 
 bool Recorder::writeFrames(int count) {
-  if (fd_ < 0) return true;
-  const std::uint8_t* data = recordBuffer_.data();
-  std::size_t left = static_cast<std::size_t>(count) * kFrameBytes;
-  while (left > 0) {
-    const ssize_t n = ::write(fd_, data, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = EIO;
-      error_ = failure("cannot write to", path_);
-      // Leave the file at its last whole frame.
-      const off_t whole = static_cast<off_t>(fileFrames_) * kFrameBytes;
-      if (::lseek(fd_, whole, SEEK_SET) >= 0) {
-        [[maybe_unused]] const int cut = ::ftruncate(fd_, whole);
-      }
-      return false;
-    }
-    data += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  fileFrames_ += count;
-  return true;
+  const auto frames = std::span<const std::uint8_t>(recordBuffer_)
+                          .first(static_cast<std::size_t>(count) * kFrameBytes);
+  if (writer_.append(frames)) return true;
+  error_ = writer_.error();
+  return false;
 }
 
 bool Recorder::finishFile() {
-  if (fd_ < 0) return true;
+  if (!writer_.isOpen()) return true;
   bool ok = writeFrames(slotCounter_);
-  // End the file at the write position: it was emptied at Open and only appended to.
-  const off_t end = ::lseek(fd_, 0, SEEK_CUR);
-  if (end < 0 || ::ftruncate(fd_, end) != 0) {
-    if (ok) error_ = failure("cannot end", path_);
+  if (!writer_.finish()) {
+    if (ok) error_ = writer_.error();
     ok = false;
   }
-  if (::close(fd_) != 0 && ok) {
-    error_ = failure("cannot close", path_);
-    ok = false;
-  }
-  fd_ = -1;
   slotCounter_ = 0;
   blockPending_ = false;
   return ok;

@@ -1,6 +1,7 @@
-// The recorder: the record buffer, its slot counter and the movie file the
-// frames go to, with the user's Open, Start save / Pause save / Resume and Close
-// file. Frames still waiting in the record buffer are written whenever a file is
+// The recorder: the record buffer, its slot counter and the saving state, with
+// the user's Open, Start save / Pause save / Resume and Close file; the frames
+// go to a movie file through the movie writer. (The buttons' captions and the
+// frames-saved label are made from this state in receiver/app.) Frames still waiting in the record buffer are written whenever a file is
 // finished: at Close, when another file is opened and when the recorder is
 // destroyed. A failed write is reported and its frames are not counted as saved.
 #pragma once
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "formats/movie_frame.h"
+#include "formats/movie_writer.h"
 
 namespace kal {
 
@@ -47,33 +49,32 @@ class Recorder {
 
   bool fileOpen() const { return fileOpen_; }
   bool saving() const { return saving_; }
-  bool startEnabled() const { return fileOpen_; }   // button "Start save"
-  bool closeEnabled() const { return closeEnabled_; }  // button "Close file"
-  const char* startCaption() const;  // "Start save", "Pause save" or "Resume"
+  // Start save was pressed since the file was opened (pausing does not clear it).
+  bool started() const { return started_; }
+  // A file is held, so Close file has something to finish.
+  bool fileHeld() const { return writer_.isOpen(); }
   int slotCounter() const { return slotCounter_; }
   long long savedBase() const { return savedBase_; }
-  // The frames-saved label: "n frames saved    m bytes saved" (empty at start).
-  const std::string& label() const { return label_; }
+  // Frames counted as saved when last reported (at Open and for every counted
+  // frame); -1 until a file was first opened. Kept after Close.
+  long long framesReported() const { return framesReported_; }
   // Why the last operation failed.
   const std::string& error() const { return error_; }
 
  private:
   bool writeFrames(int count);
   bool finishFile();
-  void setLabel();
+  void report() { framesReported_ = savedBase_ + slotCounter_; }
 
   std::vector<std::uint8_t> recordBuffer_;
-  int fd_ = -1;
-  std::string path_;
+  MovieWriter writer_;
   bool fileOpen_ = false;
   bool saving_ = false;
-  bool closeEnabled_ = false;
   bool started_ = false;  // Start save was pressed since Open: caption "Resume"
   bool blockPending_ = false;  // a block of 50 failed to write and waits
   int slotCounter_ = 0;
   long long savedBase_ = 0;
-  long long fileFrames_ = 0;  // whole frames in the file
-  std::string label_;
+  long long framesReported_ = -1;
   std::string error_;
 };
 
