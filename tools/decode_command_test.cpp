@@ -167,7 +167,7 @@ TEST_F(DecodeCommand, WholePicturesFromAPipe) {
     }
   }
   std::vector<std::int16_t> period(kTxSamplesPerPicture);
-  Modulate(std::span<const std::uint8_t, kCaptureBitmapBytes>(bitmap.data(), bitmap.size()),
+  modulate(std::span<const std::uint8_t, kCaptureBitmapBytes>(bitmap.data(), bitmap.size()),
            std::span<std::int16_t, kTxSamplesPerPicture>(period.data(), period.size()));
   {
     std::ofstream raw(dir_ / "radio.raw", std::ios::binary);

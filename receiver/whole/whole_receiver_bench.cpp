@@ -30,7 +30,7 @@ std::vector<std::int16_t> received() {
         }
       }
     }
-    Modulate(std::span<const std::uint8_t, kCaptureBitmapBytes>(bitmap.data(), bitmap.size()),
+    modulate(std::span<const std::uint8_t, kCaptureBitmapBytes>(bitmap.data(), bitmap.size()),
              std::span<std::int16_t, kTxSamplesPerPicture>(period.data(), period.size()));
     signal.insert(signal.end(), period.begin(), period.end());
   }

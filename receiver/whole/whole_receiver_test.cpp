@@ -46,7 +46,7 @@ Sent send(const std::vector<std::string>& names, const channel::ChannelSettings&
   for (const std::string& name : names) {
     sent.pictures.push_back(quality::drawTestPicture(name));
     const std::vector<std::uint8_t> bitmap = captureBitmap(sent.pictures.back());
-    Modulate(std::span<const std::uint8_t, kCaptureBitmapBytes>(bitmap.data(), bitmap.size()),
+    modulate(std::span<const std::uint8_t, kCaptureBitmapBytes>(bitmap.data(), bitmap.size()),
              std::span<std::int16_t, kTxSamplesPerPicture>(period.data(), period.size()));
     signal.insert(signal.end(), period.begin(), period.end());
   }
