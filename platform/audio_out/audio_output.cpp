@@ -38,6 +38,15 @@ AudioOutput::AudioOutput(QObject* parent) : QObject(parent) {
   connect(&pump_, &QTimer::timeout, this, &AudioOutput::pumpFile);
 }
 
+QAudioDevice AudioOutput::findDevice(const QString& nameOrId) {
+  const QList<QAudioDevice> devices = QMediaDevices::audioOutputs();
+  for (const QAudioDevice& d : devices)
+    if (d.description() == nameOrId || QString::fromUtf8(d.id()) == nameOrId) return d;
+  for (const QAudioDevice& d : devices)
+    if (d.description().contains(nameOrId, Qt::CaseInsensitive)) return d;
+  return QAudioDevice();
+}
+
 AudioOutput::~AudioOutput() {
   if (sink_) sink_->stop();
 }
@@ -52,7 +61,12 @@ static std::unique_ptr<PeriodStream> silentStart() {
 }
 
 bool AudioOutput::startDevice(QString* error) {
-  const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+  return startDevice(error, QAudioDevice(), 2 * std::int64_t{kTxSamplesPerPicture});
+}
+
+bool AudioOutput::startDevice(QString* error, const QAudioDevice& requested, std::int64_t leadingSilence) {
+  stopDevice();
+  const QAudioDevice device = requested.isNull() ? QMediaDevices::defaultAudioOutput() : requested;
   if (device.isNull()) {
     if (error) *error = tr("no sound output device");
     return false;
@@ -65,7 +79,13 @@ bool AudioOutput::startDevice(QString* error) {
     if (error) *error = tr("%1 does not play 48000 samples/s mono 16-bit").arg(device.description());
     return false;
   }
-  stream_ = silentStart();
+  if (leadingSilence == 2 * std::int64_t{kTxSamplesPerPicture}) {
+    stream_ = silentStart();
+  } else {
+    stream_ = std::make_unique<PeriodStream>();
+    stream_->open(QIODevice::ReadOnly);
+    stream_->queuePeriod(std::vector<std::int16_t>(static_cast<std::size_t>(std::max<std::int64_t>(leadingSilence, 0)), 0));
+  }
   connect(stream_.get(), &PeriodStream::periodHandedOver, this, [this] {
     ++handedOver_;
     emit periodHandedOver();
@@ -154,7 +174,32 @@ void AudioOutput::finish() {
   QMetaObject::invokeMethod(this, [this] { emit finished(QString()); }, Qt::QueuedConnection);
 }
 
+void AudioOutput::stopDevice() {
+  if (sink_) sink_->stop();
+  sink_.reset();
+  stream_.reset();
+  handedOver_ = 0;
+  finishing_ = false;
+}
+
+std::int64_t AudioOutput::playedSamples() const {
+  return sink_ ? sink_->processedUSecs() * kTxSampleRate / 1000000 : 0;
+}
+
+QString AudioOutput::deviceError() const {
+  if (!sink_ || sink_->state() != QAudio::StoppedState) return QString();
+  switch (sink_->error()) {
+    case QAudio::NoError: return QString();
+    case QAudio::OpenError: return tr("the sound device cannot be opened");
+    case QAudio::IOError: return tr("the sound device failed");
+    case QAudio::UnderrunError: return tr("the sound device ran dry");
+    case QAudio::FatalError: return tr("the sound device is gone");
+  }
+  return tr("the sound device stopped");
+}
+
 void AudioOutput::finishDevice() {
+  if (!finishing_) return;  // stopped and perhaps started again meanwhile
   if (sink_) sink_->stop();
   sink_.reset();
   stream_.reset();

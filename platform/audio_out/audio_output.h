@@ -4,6 +4,7 @@
 // periodHandedOver() asks for the next one.
 #pragma once
 
+#include <QAudioDevice>
 #include <QElapsedTimer>
 #include <QIODevice>
 #include <QObject>
@@ -51,9 +52,16 @@ class AudioOutput : public QObject {
   explicit AudioOutput(QObject* parent = nullptr);
   ~AudioOutput() override;
 
+  // The output device whose description or id is `nameOrId`, else the first
+  // whose description contains it (any case); null when none does.
+  static QAudioDevice findDevice(const QString& nameOrId);
+
   // Plays on the default output device, 48000 samples/s mono 16-bit. False
   // with the reason when there is no device or it refuses the format.
   bool startDevice(QString* error);
+  // The same on `device` (the default one when null), with `leadingSilence`
+  // samples of silence before the first period queued.
+  bool startDevice(QString* error, const QAudioDevice& device, std::int64_t leadingSilence);
   // Writes the same stream to a WAV file, handing over a period every 1.28 s
   // (RealTime) or as soon as the next one is queued.
   bool startFile(const QString& path, Pacing pacing, QString* error);
@@ -65,6 +73,15 @@ class AudioOutput : public QObject {
   // Ends the output: a file is completed and put in place; the device plays
   // what it was given to the end first. Emits finished(error) when done.
   void finish();
+  // Stops the sound device at once, dropping whatever is queued, without
+  // emitting finished(); startDevice() may follow.
+  void stopDevice();
+
+  // Samples of the stream the sound device has played (its processed time,
+  // not what has been handed to it); 0 without a device.
+  std::int64_t playedSamples() const;
+  // Why the sound device stopped by itself ("" while it plays or when none runs).
+  QString deviceError() const;
 
  signals:
   void periodHandedOver();

@@ -14,6 +14,10 @@ constexpr double kMinContrast = 0.2;
 // The agreement across carriers dips this deep where the carriers jump each
 // by its own angle; shallower dips come from pictures whose carriers jump alike.
 constexpr double kAcrossContrast = 0.45;
+// The dip in the change of advance lies (in theory) half a line after the
+// boundary; measured on pictures whose carriers jump alike its edges fall a
+// little later still.
+constexpr double kChangeDipOffset = 152.0;
 constexpr double kMinDipWidth = 1.25 * kWindowLength;
 constexpr double kMaxDipWidth = 2.75 * kWindowLength;
 // How far the agreement must come back beside the dip, from its lowest to the
@@ -153,7 +157,7 @@ std::optional<BoundaryFind> findBoundary(const SampleStream& stream, WindowPhaso
   }
   const double back = change.low + kComeBack * (change.high - change.low);
   if (before / beside < back || after / beside < back) return std::nullopt;
-  found.position = static_cast<double>(from) + 0.5 * (left + right) * hop - kWindowLength / 2;
+  found.position = static_cast<double>(from) + 0.5 * (left + right) * hop - kChangeDipOffset;
   found.contrast = std::clamp(change.high - change.low, 0.0, 1.0);
   return found;
 }

@@ -18,7 +18,7 @@ constexpr double kTrackTolerance = 200.0;
 // Boundaries in a row not found before the sync is given up.
 constexpr int kMaxMisses = 4;
 // A comb search counts when it is this sure of the comb's position.
-constexpr double kCombConfidence = 0.06;
+constexpr double kCombConfidence = 0.01;
 constexpr double kCombAgreement = 3.0;
 // Samples a window reaches beyond the stretch it is placed in.
 constexpr long long kMargin = 2 * kWindowLength + 2;

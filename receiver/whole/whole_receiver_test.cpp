@@ -86,6 +86,7 @@ struct Case {
   double clockPpm;
   double snrDb;
   double minCorrelation;  // mean over the pictures from the second on
+  channel::Fading fading = channel::Fading::None;
 };
 
 class Reception : public ::testing::TestWithParam<Case> {};
@@ -96,6 +97,7 @@ TEST_P(Reception, LocksAndDecodesWholePictures) {
   settings.shiftHz = c.shiftHz;
   settings.clockPpm = c.clockPpm;
   settings.snrDb = c.snrDb;
+  settings.fading = c.fading;
   const std::vector<std::string> names = {"landscape", "portrait", "shapes", "landscape", "portrait",
                                           "shapes",    "landscape", "portrait"};
   const Sent sent = send(names, settings);
@@ -109,7 +111,7 @@ TEST_P(Reception, LocksAndDecodesWholePictures) {
   // the 37.5 Hz to the next one), then closer still.
   EXPECT_EQ(receiver.tracker().state(), LockState::Locked);
   EXPECT_NEAR(got[2].shiftHz, c.shiftHz, c.snrDb >= 10 ? 3.0 : 4.0);
-  EXPECT_NEAR(receiver.shiftHz(), c.shiftHz, c.snrDb >= 10 ? 1.0 : 2.5);
+  EXPECT_NEAR(receiver.shiftHz(), c.shiftHz, c.snrDb >= 10 && c.fading == channel::Fading::None ? 1.0 : 2.5);
   EXPECT_NEAR(receiver.ppm(), c.clockPpm, 400.0);
 }
 
@@ -121,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{131.25, -1000.0, 30.0, 0.95},  // three and a half spacings, clock slow
                       Case{-40.0, 0.0, 10.0, 0.75},       // one spacing and a bit
                       Case{18.75, -700.0, 6.0, 0.55},     // half a spacing
-                      Case{-95.0, 900.0, 6.0, 0.55}));
+                      Case{-95.0, 900.0, 6.0, 0.55},
+                      Case{75.0, 300.0, 20.0, 0.78, channel::Fading::Moderate}));
 
 TEST(Reception, PictureStartsAtTheBoundary) {
   channel::ChannelSettings settings;
@@ -138,9 +141,11 @@ TEST(Reception, PictureStartsAtTheBoundary) {
   }
 }
 
-// Not yet met: the rest line's measure of the shift is off by a few hertz on
-// this picture (crosstalk where every carrier steps from rest into the bars),
-// and each hertz moves the colour differences by a fifth of their range.
+// Not yet met: on this picture the shift comes out about a hertz off (the rest
+// line's measure suffers from the carriers' crosstalk where they all step from
+// rest into the bars, and from a boundary placed some samples off, as happens
+// where the carriers jump alike), and each hertz moves the colour differences
+// by a fifth of their range: the bars' red and blue are 40..75 off.
 TEST(Reception, DISABLED_ColourBarsComeOutAsSent) {
   channel::ChannelSettings settings;  // a clean channel, but shifted
   settings.shiftHz = -70.0;
