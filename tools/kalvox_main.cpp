@@ -18,6 +18,8 @@ void usage(std::FILE* out) {
       "  testpicture NAME OUT.png       a picture for measuring reception\n"
       "  channel IN.wav OUT.wav ...     a simulated radio channel: shift, noise, fading\n"
       "  compare SENT.png RECEIVED.png  luma correlation and colour errors\n"
+      "  send PICTURE... [--key METHOD] pictures through a sound output, the radio keyed\n"
+      "  devices                        the sound outputs and inputs\n"
       "Run 'kalvox COMMAND --help' for the options of one command;\n"
       "'kalvox --version' shows the version.\n",
       out);
@@ -51,6 +53,8 @@ int main(int argc, char** argv) {
       {"channel", kal::runChannel},
       {"testpicture", kal::runTestPicture},
       {"compare", kal::runCompare},
+      {"send", kal::runSend},
+      {"devices", kal::runDevices},
   };
   for (const Entry& e : kCommands) {
     if (command == e.name) return e.run(argc - 1, argv + 1);
