@@ -103,8 +103,9 @@ completion_offers() {
       [ "$got" = "$want" ] || { echo "\"$line\": offers \"$got\", not \"$want\""; bad=1; }
     done
     exit $bad' _ "$root/usr/share/bash-completion/completions/kalvox" \
-    "kalvox de" "decode" \
+    "kalvox dec" "decode" \
     "kalvox c" "channel compare" \
+    "kalvox d" "decode devices" \
     "kalvox channel s.wav out.wav --fading " "good moderate none poor" \
     "kalvox testpicture " "bars landscape portrait shapes" \
     "kalvox decode --no" "--noise" \
