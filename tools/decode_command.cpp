@@ -5,21 +5,25 @@
 #include <QImage>
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <sndfile.h>
 
 #include "formats/picture_signal.h"
+#include "platform/files/file_checks.h"
 #include "platform/sound_file/sound_file_reader.h"
 #include "receiver/picture/receiver_chain.h"
 #include "receiver/picture/receiver_image.h"
 #include "tools/cli_support.h"
+#include "tools/picture_folder.h"
 #include "tools/commands.h"
 
 namespace kal {
@@ -29,7 +33,7 @@ namespace fs = std::filesystem;
 using cli::fail;
 
 constexpr const char* kUsage =
-    "usage: kalvox decode IN.wav [--movie OUT.49] [--png OUT.png] [--png-dir DIR] [--large]\n"
+    "usage: kalvox decode IN.wav [--movie OUT.49] [--png OUT.png] [--png-dir DIR] [--force] [--large]\n"
     "                    [--tune HZ] [--balance N] [--half-pixel on|off] [--saturation S]\n"
     "                    [--contrast C] [--brightness L] [--noise off|light|medium|heavy]\n"
     "                    [--hfilter on|off] [--vinterp on|off]\n"
@@ -39,6 +43,7 @@ constexpr const char* kUsage =
     "  --movie OUT.49    record a movie file: one frame per processed buffer\n"
     "  --png OUT.png     the picture as drawn after the last buffer (.png, .ppm, .bmp)\n"
     "  --png-dir DIR     the picture after every buffer: DIR/000001.png, 000002.png, ...\n"
+    "  --force           replace numbered pictures already in the --png-dir folder\n"
     "  --large           draw the Large size (the newer picture enlarged), not Small\n"
     "  --tune HZ         frequency offset, -24 to 24 (default 0)\n"
     "  --balance N       colour balance, -200 to 200 (default 67)\n"
@@ -116,42 +121,30 @@ void checkNotTruncated(const std::string& path) {
   }
 }
 
-// The numbered pictures of --png-dir; removed again unless kept, so that a
-// failed run leaves nothing behind.
-class PictureFolder {
- public:
-  explicit PictureFolder(std::string dir) : dir_(std::move(dir)) {
-    std::error_code ec;
-    if (!fs::is_directory(dir_, ec)) {
-      if (fs::exists(dir_, ec)) fail(dir_, "is not a folder");
-      if (!fs::create_directories(dir_, ec) || ec) fail(dir_, "cannot create the folder: " + ec.message());
-      created_ = true;
-    }
-    // A probe shows at once whether pictures can be written there.
-    cli::AtomicOutputFile probe((fs::path(dir_) / "000001.png").string());
+// A WAV file's RIFF header gives the length of the whole file in 32 bits. A
+// file longer than the header says was written past the 4 GB such a header
+// can describe (its sizes wrapped), and reading it by the header would
+// quietly leave the rest out. A few bytes more (a pad byte, a trailing chunk
+// a writer forgot to count) are tolerated.
+void checkLengthAgrees(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return;
+  unsigned char head[12] = {};
+  const bool read = std::fread(head, 1, sizeof head, f) == sizeof head;
+  std::fclose(f);
+  if (!read || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0) return;
+  const std::uint64_t riffSize = head[4] | head[5] << 8 | head[6] << 16 | std::uint64_t{head[7]} << 24;
+  if (riffSize == 0 || riffSize == 0xFFFFFFFFull) return;  // written as a stream, length unknown
+  std::error_code ec;
+  const std::uint64_t length = fs::file_size(path, ec);
+  if (ec) return;
+  constexpr std::uint64_t kSlack = 1 << 16;
+  if (length > riffSize + 8 + kSlack) {
+    fail(path, "the header says the file has " + std::to_string(riffSize + 8) + " bytes, it has " +
+                   std::to_string(length) +
+                   " (a WAV header cannot describe more than 4 GB; write such files as RF64)");
   }
-  ~PictureFolder() {
-    if (kept_) return;
-    std::error_code ec;
-    for (const std::string& f : written_) fs::remove(f, ec);
-    if (created_) fs::remove(dir_, ec);
-  }
-  void write(const QImage& image, long long number) {
-    char name[32];
-    std::snprintf(name, sizeof name, "%06lld.png", number);
-    const std::string path = (fs::path(dir_) / name).string();
-    cli::writeImage(image, path);
-    written_.push_back(path);
-  }
-  void keep() { kept_ = true; }
-  std::size_t count() const { return written_.size(); }
-
- private:
-  std::string dir_;
-  std::vector<std::string> written_;
-  bool created_ = false;
-  bool kept_ = false;
-};
+}
 
 // A progress bar on standard error, redrawn at most ten times a second.
 class Progress {
@@ -189,7 +182,7 @@ int decode(int argc, char** argv) {
       {"--large", "", false},     {"--tune", "", true},       {"--balance", "", true},
       {"--half-pixel", "", true}, {"--saturation", "", true}, {"--contrast", "", true},
       {"--brightness", "", true}, {"--noise", "", true},      {"--hfilter", "", true},
-      {"--vinterp", "", true}};
+      {"--vinterp", "", true},    {"--force", "", false}};
   const cli::ParsedArgs args = cli::parseArgs(argc, argv, specs);
   if (args.helpRequested) {
     std::fputs(kUsage, stdout);
@@ -202,8 +195,19 @@ int decode(int argc, char** argv) {
   const auto pngPath = args.value("--png");
   const auto pngDir = args.value("--png-dir");
 
+  // Outputs that are the input (or each other) would destroy what is read.
+  if (moviePath) cli::refuseSameFile(*moviePath, input);
+  if (pngPath) cli::refuseSameFile(*pngPath, input);
+  if (moviePath && pngPath && sameFile(*moviePath, *pngPath)) fail(*pngPath, "is also the --movie file");
+
   const auto started = std::chrono::steady_clock::now();
+  try {
+    requireRegularInput(input);
+  } catch (const FileCheckError& e) {
+    fail(input, std::string(e.what()) + ": not seekable; use - to read a stream from standard input");
+  }
   checkNotTruncated(input);
+  checkLengthAgrees(input);
   std::unique_ptr<SoundFileReader> reader;
   try {
     reader = std::make_unique<SoundFileReader>(input, kRxSampleRate);
@@ -218,8 +222,8 @@ int decode(int argc, char** argv) {
   }
   std::optional<cli::AtomicOutputFile> movie;
   if (moviePath) movie.emplace(*moviePath);
-  std::optional<PictureFolder> folder;
-  if (pngDir) folder.emplace(*pngDir);
+  std::optional<cli::PictureFolder> folder;
+  if (pngDir) folder.emplace(*pngDir, "png", args.has("--force"));
 
   auto chain = std::make_unique<ReceiverChain>();
   chain->applySettings(settings);
@@ -233,6 +237,7 @@ int decode(int argc, char** argv) {
   std::vector<std::int16_t> block(kCaptureSamples);
   long long buffers = 0;
   for (;;) {
+    cli::checkStopped();
     std::size_t got = 0;
     try {
       while (got < block.size()) {
@@ -266,8 +271,8 @@ int decode(int argc, char** argv) {
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   const double signal = static_cast<double>(buffers) * kCaptureSamples / kRxSampleRate;
   const long long pictures = (pngPath ? 1 : 0) + (folder ? static_cast<long long>(folder->count()) : 0);
-  std::printf("kalvox decode: %lld buffers (%.2f s of signal), pictures %lld, movie frames %lld, %.3f s, %.0fx real time\n",
-              buffers, signal, pictures, movie ? buffers : 0LL, seconds,
+  std::printf("kalvox decode: %lld buffer%s (%.2f s of signal), pictures %lld, movie frames %lld, %.3f s, %.0fx real time\n",
+              buffers, buffers == 1 ? "" : "s", signal, pictures, movie ? buffers : 0LL, seconds,
               seconds > 0 ? signal / seconds : 0.0);
   return 0;
 }

@@ -1,10 +1,13 @@
 // kalvox encode: pictures to a WAV file of the picture signal, one picture
 // period (61440 samples at 48000/s) per picture.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QImage>
 #include <QImageReader>
 #include <QString>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +15,8 @@
 #include <vector>
 
 #include "formats/picture_signal.h"
+#include "platform/files/file_checks.h"
+#include "platform/options/strict_number.h"
 #include "platform/sound_file/sound_file_writer.h"
 #include "tools/cli_support.h"
 #include "tools/commands.h"
@@ -21,6 +26,16 @@ namespace kal {
 namespace {
 
 using cli::fail;
+
+// Raises Qt's limit on the memory of one decoded picture while it lives.
+struct QImageAllocationLimit {
+  explicit QImageAllocationLimit(int limitMb) : mb(limitMb), saved(QImageReader::allocationLimit()) {
+    QImageReader::setAllocationLimit(limitMb);
+  }
+  ~QImageAllocationLimit() { QImageReader::setAllocationLimit(saved); }
+  int mb;
+  int saved;
+};
 
 constexpr const char* kUsage =
     "usage: kalvox encode PICTURE... -o OUT.wav [--rate 48000|9600] [--lead N] [--repeat N]\n"
@@ -34,14 +49,65 @@ constexpr const char* kUsage =
     "A picture of 96 x 128 pixels is sent as it stands; any other size is scaled\n"
     "to the transmitter's 160 x 128 picture area, of which columns 32..127 are sent.\n";
 
+// Qt's image plugins report damaged files on the message log, and libpng
+// prints "libpng error: ..." on standard error itself; the reason is in the
+// one-line error already, so both are kept quiet while a picture is read.
+void QuietImageMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+class QuietStandardError {
+ public:
+  QuietStandardError() : saved_(::dup(STDERR_FILENO)), previous_(qInstallMessageHandler(QuietImageMessages)) {
+    std::fflush(stderr);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+    if (null >= 0) ::close(null);
+  }
+  ~QuietStandardError() {
+    qInstallMessageHandler(previous_);
+    std::fflush(stderr);
+    if (saved_ >= 0) {
+      ::dup2(saved_, STDERR_FILENO);
+      ::close(saved_);
+    }
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  int saved_;
+  QtMessageHandler previous_;
+};
+
+// The most memory one decoded picture may take: a quarter of the machine's
+// memory, at least Qt's own default of 256 MB.
+int PictureAllocationLimitMb() {
+  const long pages = ::sysconf(_SC_PHYS_PAGES);
+  const long pageSize = ::sysconf(_SC_PAGESIZE);
+  const long long quarter = pages > 0 && pageSize > 0 ? (1LL * pages * pageSize / 4) >> 20 : 0;
+  return static_cast<int>(std::clamp<long long>(quarter, 256, 1 << 20));
+}
+
 // Reads a picture file, with the reason in the error when it cannot.
 QImage ReadPicture(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) fail(path, std::strerror(errno));
   if (S_ISDIR(st.st_mode)) fail(path, "is a folder, not a picture");
+  // A FIFO would wait for a writer; a device never ends.
+  if (!S_ISREG(st.st_mode)) fail(path, "is " + fileKind(st.st_mode) + ", not a regular file");
+  QImageAllocationLimit limit(PictureAllocationLimitMb());
   QImageReader reader(QString::fromStdString(path));
-  QImage image = reader.read();
+  QSize size;
+  QImage image;
+  {
+    QuietStandardError quiet;
+    size = reader.size();
+    image = reader.read();
+  }
   if (image.isNull()) {
+    if (size.isValid() && 4.0 * size.width() * size.height() > (double(limit.mb) * (1 << 20))) {
+      fail(path, "the picture is too large to read (" + std::to_string(size.width()) + " x " +
+                     std::to_string(size.height()) + " pixels)");
+    }
     fail(path, "not a picture that can be read (" + reader.errorString().toStdString() + ")");
   }
   return image;
@@ -85,9 +151,10 @@ int Encode(int argc, char** argv) {
   if (args.positional.empty()) fail("", "no picture given (kalvox encode --help)");
   const auto output = args.value("--output");
   if (!output) fail("", "no output file given: -o OUT.wav");
-  const long rate = args.intValue("--rate", kTxSampleRate, 1, 1000000);
-  if (rate != kTxSampleRate && rate != kRxSampleRate) {
-    fail("--rate", "must be 48000 or 9600, not " + std::to_string(rate));
+  const std::string rateText = args.value("--rate").value_or(std::to_string(kTxSampleRate));
+  const auto rate = parseWholeNumber(rateText, 1, 1000000);
+  if (!rate || (*rate != kTxSampleRate && *rate != kRxSampleRate)) {
+    fail("--rate", "must be 48000 or 9600, not '" + rateText + "'");
   }
   const long lead = args.intValue("--lead", 0, 0, 10000);
   const long repeat = args.intValue("--repeat", 1, 1, 10000);
@@ -95,6 +162,7 @@ int Encode(int argc, char** argv) {
   // Read and modulate every picture before the output file is created, so a
   // bad picture leaves nothing behind. Qt's image reader needs no application
   // object and no display.
+  for (const std::string& path : args.positional) cli::refuseSameFile(*output, path);
   std::vector<std::vector<std::int16_t>> periods;
   for (const std::string& path : args.positional) {
     const std::vector<std::uint8_t> bitmap = CaptureBitmap(SourcePicture(ReadPicture(path)));
@@ -105,16 +173,23 @@ int Encode(int argc, char** argv) {
   }
 
   try {
-    SoundFileWriter writer(*output, kTxSampleRate, static_cast<int>(rate));
-    writer.writeSilence(static_cast<std::size_t>(lead) * kTxSamplesPerPicture);
+    const long total = lead + repeat * static_cast<long>(periods.size());
+    SoundFileWriter writer(*output, kTxSampleRate, static_cast<int>(*rate),
+                           static_cast<std::int64_t>(total) * kTxSamplesPerPicture);
+    for (long l = 0; l < lead; ++l) {
+      cli::checkStopped();
+      writer.writeSilence(kTxSamplesPerPicture);
+    }
     for (long r = 0; r < repeat; ++r) {
-      for (const auto& period : periods) writer.write(period);
+      for (const auto& period : periods) {
+        cli::checkStopped();
+        writer.write(period);
+      }
     }
     writer.commit();
-    const long total = lead + repeat * static_cast<long>(periods.size());
     std::printf("kalvox encode: %s: %ld picture period%s, %lld samples at %ld samples/s\n",
                 output->c_str(), total, total == 1 ? "" : "s",
-                static_cast<long long>(writer.fileSamples()), rate);
+                static_cast<long long>(writer.fileSamples()), *rate);
   } catch (const SoundFileError& e) {
     fail(*output, e.what());
   }
