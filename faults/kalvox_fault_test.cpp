@@ -56,13 +56,15 @@ class KalvoxFaultTest : public ::testing::Test {
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
   // Runs `kalvox ARGS` in the test folder through the shell, with `prefix`
-  // (shell commands such as a ulimit) first; returns the exit status, with
+  // (shell commands such as a ulimit, or a pipe into a "{" group that takes
+  // the place of the usual </dev/null) first; returns the exit status, with
   // standard error in err_. Stopped after 60 s, so a hang fails instead of
   // stalling the tests.
   int run(const std::string& args, const std::string& prefix = "") {
     const std::string err = path(".stderr");
     const std::string cmd = "cd '" + dir_.string() + "' && " + prefix + " timeout 60 '" + kalvox_ +
-                            "' " + args + " >/dev/null 2>'" + err + "' </dev/null";
+                            "' " + args + " >/dev/null 2>'" + err + "'" +
+                            (prefix.find('{') != std::string::npos ? "; }" : " </dev/null");
     const int status = std::system(("sh -c \"" + cmd + "\"").c_str());
     err_ = slurp(err);
     fs::remove(err);
@@ -245,9 +247,12 @@ TEST_F(KalvoxFaultTest, StopSignalsRemoveWhatTheRunStarted) {
     }
     // Wait (up to a minute) until the work is under way.
     bool started = false;
+    const fs::path sign = dir_ / c.sign;
     for (int i = 0; i < 6000 && !started; ++i) {
-      for (const auto& e : fs::recursive_directory_iterator(dir_)) {
-        if (fs::relative(e.path(), dir_).string().rfind(c.sign, 0) == 0) started = true;
+      // Files come and go meanwhile: every step may fail and is tried again.
+      std::error_code ec;
+      for (fs::directory_iterator it(sign.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().filename().string().rfind(sign.filename().string(), 0) == 0) started = true;
       }
       if (!started) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -271,26 +276,14 @@ TEST_F(KalvoxFaultTest, StreamInputsAreRefusedWithoutWaiting) {
     std::string reason;
   } cases[] = {
       {"decode fifo", "", "use - to read a stream"},
-      {"decode /dev/stdin", "cat in.wav |", "use - to read a stream"},
+      {"decode /dev/stdin", "cat in.wav | { ", "use - to read a stream"},
       {"encode fifo -o out.wav", "", "is a FIFO"},
       {"view fifo --png-dir frames", "", "not a regular file"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
     const auto before = snapshot();
-    // The shell's own </dev/null would replace the pipe: give the input here.
-    const std::string args = c.prefix.empty() ? c.args : c.args;
-    if (c.prefix.empty()) {
-      EXPECT_EQ(run(args), 2);
-    } else {
-      const std::string err = path(".stderr");
-      const std::string cmd = "cd '" + dir_.string() + "' && " + c.prefix + " timeout 60 '" + kalvox_ +
-                              "' " + args + " >/dev/null 2>'" + err + "'";
-      const int status = std::system(cmd.c_str());
-      err_ = slurp(err);
-      fs::remove(err);
-      EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2);
-    }
+    EXPECT_EQ(run(c.args, c.prefix), 2);
     expectOneLineError(c.reason);
     EXPECT_EQ(snapshot(), before);
   }
