@@ -337,9 +337,9 @@ void MainDialog::reportWriteFailure() {
   boxes_.append(box);
 }
 
-bool MainDialog::openRecording(const QString& path) {
+bool MainDialog::openRecording(const QString& path, Recorder::Replace replace) {
   Recorder& recorder = chain_->recorder();
-  const bool finished = recorder.open(path.toStdString());
+  const bool finished = recorder.open(path.toStdString(), replace);
   if (!recorder.fileOpen()) {
     lastError_ = QString::fromStdString(recorder.error());
     setStatus(lastError_);

@@ -15,6 +15,7 @@
 
 #include "receiver/app/control_rules.h"
 #include "receiver/app/receiver_settings.h"
+#include "receiver/picture/recorder.h"
 
 class QAction;
 class QLabel;
@@ -53,7 +54,7 @@ class MainDialog : public QDialog {
   void trackbar(int id, ScrollCode code, int position);
 
   // Open file to save with a chosen path (no dialog), as the command line does.
-  bool openRecording(const QString& path);
+  bool openRecording(const QString& path, Recorder::Replace replace = Recorder::Replace::AtOpen);
   // Writes the waiting frames of an open recording and closes it.
   bool closeRecording();
 

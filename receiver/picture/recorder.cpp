@@ -1,6 +1,7 @@
 #include "receiver/picture/recorder.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,7 +29,7 @@ const char* Recorder::startCaption() const {
   return started_ ? "Resume" : "Start save";
 }
 
-bool Recorder::open(const std::string& path) {
+bool Recorder::open(const std::string& path, Replace replace) {
   saving_ = false;
   started_ = false;
   fileOpen_ = true;
@@ -37,21 +38,33 @@ bool Recorder::open(const std::string& path) {
   const bool finished = finishFile();
   const std::string previousError = error_;
 
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd_ < 0) {
-    error_ = failure("cannot open", path);
+  // Nothing is emptied before the file is known to be a regular file; the
+  // open does not block, as it would on a FIFO without a reader.
+  struct stat st {};
+  const bool other = ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+  fd_ = other ? -1 : ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+  const bool regular = fd_ >= 0 && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
+  const bool emptied = regular && (replace == Replace::AtFirstFrame || ::ftruncate(fd_, 0) == 0);
+  if (!emptied) {
+    error_ = other || (fd_ >= 0 && !regular)
+                 ? "cannot record into " + path + ": not a regular file (a FIFO, device or socket)"
+             : fd_ < 0 ? failure("cannot open", path)
+                       : failure("cannot empty", path);
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
     fileOpen_ = false;
     closeEnabled_ = false;
     savedBase_ = 0;
     return false;
   }
+  emptyAtFirstFrame_ = replace == Replace::AtFirstFrame;
   path_ = path;
   closeEnabled_ = true;
   std::fill(recordBuffer_.begin(), recordBuffer_.end(), 0);
   slotCounter_ = 0;
   savedBase_ = 0;
   fileFrames_ = 0;
-  blockPending_ = false;
+  writtenSlots_ = 0;
   label_ = "0 frames saved    0 bytes saved";
   error_ = previousError;
   return finished;
@@ -70,11 +83,8 @@ bool Recorder::toggleSaving() {
     saving_ = false;
     return true;
   }
-  if (blockPending_) {
-    if (!writeFrames(kFramesPerBlock)) return false;
-    blockPending_ = false;
-    savedBase_ += kFramesPerBlock;
-    slotCounter_ = 0;
+  if (writtenSlots_ < slotCounter_) {
+    if (!writeWaitingFrames()) return false;
     setLabel();
   }
   saving_ = true;
@@ -101,15 +111,10 @@ std::span<std::uint8_t> Recorder::recordTarget() {
 bool Recorder::countFrame() {
   if (!saving_) return true;
   ++slotCounter_;
-  if (slotCounter_ == kFramesPerBlock) {
-    if (!writeFrames(kFramesPerBlock)) {
-      // Keep the block for Resume or Close; stop adding frames meanwhile.
-      blockPending_ = true;
-      saving_ = false;
-      return false;
-    }
-    savedBase_ += kFramesPerBlock;
-    slotCounter_ = 0;
+  if (!writeWaitingFrames()) {
+    // Keep the frame for Resume or Close; stop adding frames meanwhile.
+    saving_ = false;
+    return false;
   }
   if (fileOpen_) setLabel();
   return true;
@@ -121,37 +126,59 @@ void Recorder::setLabel() {
            " bytes saved";
 }
 
-bool Recorder::writeFrames(int count) {
-  if (fd_ < 0) return true;
-  const std::uint8_t* data = recordBuffer_.data();
-  std::size_t left = static_cast<std::size_t>(count) * kFrameBytes;
-  while (left > 0) {
-    const ssize_t n = ::write(fd_, data, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = EIO;
-      error_ = failure("cannot write to", path_);
-      // Leave the file at its last whole frame.
-      const off_t whole = static_cast<off_t>(fileFrames_) * kFrameBytes;
-      if (::lseek(fd_, whole, SEEK_SET) >= 0) {
-        [[maybe_unused]] const int cut = ::ftruncate(fd_, whole);
+// Writes the slots of this block not yet in the file; a block written whole
+// starts the slot counter again.
+bool Recorder::writeWaitingFrames() {
+  if (fd_ >= 0 && writtenSlots_ < slotCounter_) {
+    if (emptyAtFirstFrame_) {
+      if (::ftruncate(fd_, 0) != 0) {
+        error_ = failure("cannot empty", path_);
+        return false;
       }
-      return false;
+      emptyAtFirstFrame_ = false;
     }
-    data += n;
-    left -= static_cast<std::size_t>(n);
+    const std::uint8_t* data = recordBuffer_.data() + static_cast<std::size_t>(writtenSlots_) * kFrameBytes;
+    std::size_t left = static_cast<std::size_t>(slotCounter_ - writtenSlots_) * kFrameBytes;
+    while (left > 0) {
+      const ssize_t n = ::write(fd_, data, left);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        if (n == 0) errno = EIO;
+        error_ = failure("cannot write to", path_);
+        // Leave the file at its last whole frame.
+        const off_t whole = static_cast<off_t>(fileFrames_) * kFrameBytes;
+        if (::lseek(fd_, whole, SEEK_SET) >= 0) {
+          [[maybe_unused]] const int cut = ::ftruncate(fd_, whole);
+        }
+        return false;
+      }
+      data += n;
+      left -= static_cast<std::size_t>(n);
+    }
+    fileFrames_ += slotCounter_ - writtenSlots_;
   }
-  fileFrames_ += count;
+  writtenSlots_ = slotCounter_;
+  if (slotCounter_ == kFramesPerBlock) {
+    savedBase_ += kFramesPerBlock;
+    slotCounter_ = 0;
+    writtenSlots_ = 0;
+  }
   return true;
 }
 
 bool Recorder::finishFile() {
   if (fd_ < 0) return true;
-  bool ok = writeFrames(slotCounter_);
-  // End the file at the write position: it was emptied at Open and only appended to.
+  bool ok = writeWaitingFrames();
+  // End the file at the write position: it was emptied at Open (or at its
+  // first frame) and only appended to. A file still waiting to be emptied
+  // received nothing and stays as it was.
   const off_t end = ::lseek(fd_, 0, SEEK_CUR);
-  if (end < 0 || ::ftruncate(fd_, end) != 0) {
+  if (!emptyAtFirstFrame_ && (end < 0 || ::ftruncate(fd_, end) != 0)) {
     if (ok) error_ = failure("cannot end", path_);
+    ok = false;
+  }
+  if (::fsync(fd_) != 0 && ok) {
+    error_ = failure("cannot write to", path_);
     ok = false;
   }
   if (::close(fd_) != 0 && ok) {
@@ -160,7 +187,8 @@ bool Recorder::finishFile() {
   }
   fd_ = -1;
   slotCounter_ = 0;
-  blockPending_ = false;
+  writtenSlots_ = 0;
+  emptyAtFirstFrame_ = false;
   return ok;
 }
 
