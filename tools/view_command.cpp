@@ -93,7 +93,7 @@ int view(int argc, char** argv) {
   }
   folder.keep();
   std::printf("kalvox view: %ld pictures in %s\n", ticks, dir.c_str());
-  if (core.movie().data.size() < static_cast<std::size_t>(averaging + 1) * kFrameBytes) {
+  if (core.movie().loadedLength < static_cast<std::uint64_t>(averaging + 1) * kFrameBytes) {
     std::fprintf(stderr,
                  "kalvox view: %s has %llu bytes, less than the %d frames a window reads; "
                  "the missing part is shown as spaces\n",
