@@ -23,15 +23,8 @@ class PrivatePulseServer {
       : dir_(QStringLiteral("/tmp/kalpa-XXXXXX")) {  // short: the socket lives here
     for (const QString& tool : QStringList{QStringLiteral("pulseaudio")} + alsoNeeded)
       if (QStandardPaths::findExecutable(tool).isEmpty()) return;
-    QByteArray output;
-    if (!dir_.isValid() || script(QStringLiteral("start"), &output) != 0) {
-      qWarning("private PulseAudio server: %s", output.constData());
-      return;
-    }
-    running_ = true;
-    qputenv("PULSE_SERVER", ("unix:" + dir_.path() + "/native").toUtf8());
-    qputenv("PULSE_RUNTIME_PATH", (dir_.path() + "/runtime").toUtf8());
-    qputenv("PULSE_COOKIE", (dir_.path() + "/cookie").toUtf8());
+    installed_ = true;
+    start();
   }
   ~PrivatePulseServer() { stop(); }
   PrivatePulseServer(const PrivatePulseServer&) = delete;
@@ -43,6 +36,33 @@ class PrivatePulseServer {
   void stop() {
     if (running_) script(QStringLiteral("stop"), nullptr);
     running_ = false;
+  }
+
+  // Starts the server (again, after stop()) on the same socket; false when it
+  // did not come up.
+  bool start() {
+    if (running_) return true;
+    QByteArray output;
+    if (!installed_ || !dir_.isValid() || script(QStringLiteral("start"), &output) != 0) {
+      qWarning("private PulseAudio server: %s", output.constData());
+      return false;
+    }
+    running_ = true;
+    qputenv("PULSE_SERVER", ("unix:" + dir_.path() + "/native").toUtf8());
+    qputenv("PULSE_RUNTIME_PATH", (dir_.path() + "/runtime").toUtf8());
+    qputenv("PULSE_COOKIE", (dir_.path() + "/cookie").toUtf8());
+    return true;
+  }
+
+  // Runs pactl against the server; its output, or a null array when it failed.
+  QByteArray pactl(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral("pactl"), arguments);
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
+      return QByteArray();
+    const QByteArray out = process.readAllStandardOutput();
+    return out.isNull() ? QByteArray("") : out;
   }
 
  private:
@@ -58,6 +78,7 @@ class PrivatePulseServer {
   }
 
   QTemporaryDir dir_;
+  bool installed_ = false;
   bool running_ = false;
 };
 

@@ -108,6 +108,7 @@ MainDialog::MainDialog(QWidget* parent)
   capture_ = new AudioCapture(kRxSampleRate, kCaptureSamples, this);
   connect(capture_, &AudioCapture::blockReady, this, &MainDialog::processBlock);
   connect(capture_, &AudioCapture::failed, this, &MainDialog::setStatus);
+  connect(capture_, &AudioCapture::resumed, this, &MainDialog::setStatus);
   playback_ = new FilePlayback(kRxSampleRate, kCaptureSamples, this);
   connect(playback_, &FilePlayback::blockReady, this, &MainDialog::processBlock);
 
