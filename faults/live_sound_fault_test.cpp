@@ -2,7 +2,8 @@
 // recording source unloaded and loaded again. The receiver says so in its
 // status line, keeps its window and its movie file, records again by itself
 // once the server or device is back, and every buffer it processed is in the
-// movie file.
+// movie file. The transmitter's sound output likewise plays on again by itself
+// after the server was killed and started again.
 #include <QApplication>
 #include <QAudioDevice>
 #include <QElapsedTimer>
@@ -15,6 +16,7 @@
 #include "formats/movie_frame.h"
 #include "formats/picture_signal.h"
 #include "platform/audio_in/audio_capture.h"
+#include "platform/audio_out/audio_output.h"
 #include "platform/testing/private_pulse_server.h"
 #include "receiver/app/control_ids.h"
 #include "receiver/app/kalvue_test_support.h"
@@ -40,6 +42,7 @@ class LiveSoundFaultTest : public QObject {
  private slots:
   void the_receiver_comes_back_when_the_sound_input_does_data();
   void the_receiver_comes_back_when_the_sound_input_does();
+  void the_transmitter_plays_on_when_the_server_is_back();
 
  private:
   // Takes the sound input away as the row says and brings it back.
@@ -113,6 +116,35 @@ void LiveSoundFaultTest::the_receiver_comes_back_when_the_sound_input_does() {
   QVERIFY(d.closeRecording());
   QCOMPARE(testing::readFile(movie).size(), qsizetype(processed) * kFrameBytes);
   d.close();
+}
+
+void LiveSoundFaultTest::the_transmitter_plays_on_when_the_server_is_back() {
+  if (!server_.running() && !server_.start())
+    QSKIP("no private PulseAudio server (pulseaudio not installed or did not start)");
+  AudioOutput out;
+  const std::vector<std::int16_t> period(kTxSamplesPerPicture, 1000);
+  connect(&out, &AudioOutput::periodHandedOver, &out, [&] { out.queuePeriod(period); });
+  QSignalSpy handed(&out, &AudioOutput::periodHandedOver);
+  QSignalSpy failed(&out, &AudioOutput::failed);
+  QSignalSpy resumed(&out, &AudioOutput::resumed);
+  QString error;
+  QVERIFY2(out.startDevice(&error), qPrintable(error));
+  out.queuePeriod(period);
+  QTRY_VERIFY_WITH_TIMEOUT(handed.count() >= 1, kPatienceMs);
+
+  server_.stop();
+  QTRY_VERIFY_WITH_TIMEOUT(failed.count() == 1, kPatienceMs);
+  QVERIFY(out.running());
+  QVERIFY(server_.start());
+  QElapsedTimer back;
+  back.start();
+  QTRY_VERIFY_WITH_TIMEOUT(resumed.count() == 1, kPatienceMs);
+  qInfo("sound output playing again %lld ms after the server came back", back.elapsed());
+  const qsizetype before = handed.count();
+  QTRY_VERIFY_WITH_TIMEOUT(handed.count() > before + 1, kPatienceMs);
+  QSignalSpy finished(&out, &AudioOutput::finished);
+  out.finish();
+  QTRY_VERIFY_WITH_TIMEOUT(finished.count() == 1, kPatienceMs);
 }
 
 int main(int argc, char** argv) {

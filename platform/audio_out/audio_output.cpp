@@ -36,6 +36,8 @@ qint64 PeriodStream::readData(char* data, qint64 maxSize) {
 AudioOutput::AudioOutput(QObject* parent) : QObject(parent) {
   pump_.setSingleShot(true);
   connect(&pump_, &QTimer::timeout, this, &AudioOutput::pumpFile);
+  retry_.setInterval(1000);
+  connect(&retry_, &QTimer::timeout, this, &AudioOutput::tryAgain);
 }
 
 AudioOutput::~AudioOutput() {
@@ -52,6 +54,19 @@ static std::unique_ptr<PeriodStream> SilentStart() {
 }
 
 bool AudioOutput::startDevice(QString* error) {
+  stream_ = SilentStart();
+  connect(stream_.get(), &PeriodStream::periodHandedOver, this, [this] {
+    ++handedOver_;
+    emit periodHandedOver();
+  });
+  if (!openSink(error)) {
+    stream_.reset();
+    return false;
+  }
+  return true;
+}
+
+bool AudioOutput::openSink(QString* error) {
   const QAudioDevice device = QMediaDevices::defaultAudioOutput();
   if (device.isNull()) {
     if (error) *error = tr("no sound output device");
@@ -65,20 +80,42 @@ bool AudioOutput::startDevice(QString* error) {
     if (error) *error = tr("%1 does not play 48000 samples/s mono 16-bit").arg(device.description());
     return false;
   }
-  stream_ = SilentStart();
-  connect(stream_.get(), &PeriodStream::periodHandedOver, this, [this] {
-    ++handedOver_;
-    emit periodHandedOver();
-  });
   sink_ = std::make_unique<QAudioSink>(device, format);
   sink_->start(stream_.get());
   if (sink_->error() != QAudio::NoError) {
     if (error) *error = tr("%1 cannot be opened").arg(device.description());
     sink_.reset();
-    stream_.reset();
     return false;
   }
+  lost_ = false;
+  connect(sink_.get(), &QAudioSink::stateChanged, this, &AudioOutput::onSinkStateChanged);
   return true;
+}
+
+void AudioOutput::onSinkStateChanged() {
+  if (!sink_ || lost_ || finishing_) return;
+  const QAudio::Error e = sink_->error();
+  if (e == QAudio::NoError || e == QAudio::UnderrunError) return;
+  lost_ = true;
+  // Let go of the broken sink (not from inside its own signal) and try again.
+  QTimer::singleShot(0, this, [this] {
+    if (!lost_ || !sink_) return;
+    disconnect(sink_.get(), nullptr, this, nullptr);
+    sink_->stop();
+    sink_.reset();
+    retry_.start();
+  });
+  emit failed(tr("The sound output stopped working: trying again"));
+}
+
+void AudioOutput::tryAgain() {
+  if (!stream_ || finishing_) {
+    retry_.stop();
+    return;
+  }
+  if (!openSink(nullptr)) return;
+  retry_.stop();
+  emit resumed(tr("Playing on %1 again").arg(QMediaDevices::defaultAudioOutput().description()));
 }
 
 bool AudioOutput::startFile(const QString& path, Pacing pacing, QString* error) {
@@ -132,6 +169,7 @@ void AudioOutput::finish() {
   if (finishing_) return;
   finishing_ = true;
   pump_.stop();
+  retry_.stop();
   if (file_) {
     QString error;
     try {

@@ -1,7 +1,9 @@
 // The transmitter's sound output: picture periods played without gaps on the
 // default sound device (Qt Multimedia), or written to a WAV file instead.
 // Two silent periods go first; each time a period has been handed over,
-// periodHandedOver() asks for the next one.
+// periodHandedOver() asks for the next one. A device that stops working (the
+// sound server went away) is said and opened again every second until it
+// plays again; the periods wait meanwhile.
 #pragma once
 
 #include <QElapsedTimer>
@@ -61,6 +63,8 @@ class AudioOutput : public QObject {
   void queuePeriod(std::span<const std::int16_t> period);
   std::int64_t periodsHandedOver() const { return handedOver_; }
   bool running() const { return stream_ != nullptr; }
+  // The device failed and is being opened again.
+  bool retrying() const { return retry_.isActive(); }
 
   // Ends the output: a file is completed and put in place; the device plays
   // what it was given to the end first. Emits finished(error) when done.
@@ -69,8 +73,15 @@ class AudioOutput : public QObject {
  signals:
   void periodHandedOver();
   void finished(const QString& error);
+  // The device stopped working and is tried again from now on.
+  void failed(const QString& message);
+  // The device that failed plays again.
+  void resumed(const QString& message);
 
  private:
+  bool openSink(QString* error);
+  void onSinkStateChanged();
+  void tryAgain();
   void pumpFile();
   void finishDevice();
 
@@ -79,9 +90,11 @@ class AudioOutput : public QObject {
   std::unique_ptr<SoundFileWriter> file_;
   Pacing pacing_ = Pacing::RealTime;
   QTimer pump_;
+  QTimer retry_;
   QElapsedTimer clock_;
   std::int64_t handedOver_ = 0;
   bool finishing_ = false;
+  bool lost_ = false;
 };
 
 }  // namespace kal

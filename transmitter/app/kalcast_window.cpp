@@ -136,6 +136,8 @@ KalcastWindow::KalcastWindow(const KalcastOptions& options, QWidget* parent)
     move(screen->availableGeometry().center() - rect().center());
 
   connect(&audio_, &AudioOutput::periodHandedOver, this, &KalcastWindow::periodHandedOver);
+  connect(&audio_, &AudioOutput::failed, this, &KalcastWindow::report);
+  connect(&audio_, &AudioOutput::resumed, this, &KalcastWindow::report);
   connect(&audio_, &AudioOutput::finished, this, [this](const QString& error) {
     if (!error.isEmpty()) report(tr("Sound output stopped: %1").arg(error));
     grabTimer_.stop();
