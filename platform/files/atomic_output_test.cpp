@@ -107,6 +107,20 @@ TEST_F(AtomicOutputTest, LinksAreFollowedAndPermissionBitsKept) {
   EXPECT_EQ(names(), (std::vector<std::string>{"dangling.txt", "link.txt", "new.txt", "real.txt"}));
 }
 
+// Only root may give a file to another user: then the replaced file keeps
+// its owner and group, as an editor run by root leaves a user's file theirs.
+TEST_F(AtomicOutputTest, OwnerAndGroupAreKeptWhenReplacedByRoot) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a file away";
+  put(path("theirs.txt"), "old");
+  ASSERT_EQ(::chown(path("theirs.txt").c_str(), 65534, 65534), 0);
+  replace(path("theirs.txt"), "new");
+  struct stat st {};
+  ASSERT_EQ(::stat(path("theirs.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_gid, 65534u);
+  EXPECT_EQ(read(path("theirs.txt")), "new");
+}
+
 // The full disk is a file size limit, which fails a write part way like a
 // full disk does.
 TEST_F(AtomicOutputTest, AFailedWriteLeavesTheOldFileAndNoTemporary) {
