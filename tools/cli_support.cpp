@@ -38,6 +38,8 @@ struct Stopped {
 void installStopHandlers() {
   struct sigaction action {};
   action.sa_handler = noteStopSignal;
+  // Interrupted reads and writes go on; the work stops at its next step.
+  action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
   for (const int signal : kStopSignals) {
     struct sigaction old {};
