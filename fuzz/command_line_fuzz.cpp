@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/channel_options.h"
 #include "tools/cli_support.h"
 
 namespace {
@@ -37,6 +38,9 @@ const std::vector<CommandOptions>& commands() {
         {"--contrast", "", true}, {"--ticks", "", true}, {"--large", "", false},
         {"--format", "", true}}},
       {"testcard", {}},
+      {"testpicture", {}},
+      {"compare", {}},
+      {"channel", kal::channelOptionSpecs()},
   };
   return table;
 }
@@ -87,6 +91,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     const kal::cli::ParsedArgs args = kal::cli::parseArgs(argc, argv.data(), chosen->specs);
     readValues(args, chosen->specs);
+    if (chosen->command == "channel") {
+      // The command's own reading of its options, then the check against
+      // the input's rate.
+      const kal::channel::ChannelSettings settings = kal::channelSettingsFromArgs(args);
+      for (const int rate : {8000, 9600, 48000}) {
+        try {
+          kal::checkChannelSettingsForRate(settings, rate);
+        } catch (const kal::cli::CommandError& e) {
+          if (std::string(e.what()).empty()) std::abort();
+        }
+      }
+    }
   } catch (const kal::cli::CommandError& e) {
     if (std::string(e.what()).empty()) std::abort();  // an error always says why
   }

@@ -183,6 +183,13 @@ int main(int argc, char** argv) {
                         "--", "-x"}));
     writeFile(root / "command_line" / "view",
               argvSeed({"view", "r.49", "--png-dir", "out", "--average", "16", "--ticks=5", "-h"}));
+    writeFile(root / "command_line" / "channel",
+              argvSeed({"channel", "s.wav", "r.wav", "--snr", "6", "--shift=-37.5", "--drift", "0.2", "--clock-ppm", "1000",
+                        "--fading", "moderate", "--seed", "7", "--band", "300-3000"}));
+    writeFile(root / "command_line" / "channel_no_noise",
+              argvSeed({"channel", "s.wav", "r.wav", "--snr=none", "--shift", "0", "--band=0-24000"}));
+    writeFile(root / "command_line" / "compare", argvSeed({"compare", "a.png", "b.png"}));
+    writeFile(root / "command_line" / "testpicture", argvSeed({"testpicture", "bars", "b.png"}));
     fs::remove_all(scratch);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "make_fuzz_seeds: %s\n", e.what());

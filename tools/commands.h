@@ -8,5 +8,8 @@ int runEncode(int argc, char** argv);
 int runDecode(int argc, char** argv);
 int runView(int argc, char** argv);
 int runTestCard(int argc, char** argv);
+int runChannel(int argc, char** argv);
+int runTestPicture(int argc, char** argv);
+int runCompare(int argc, char** argv);
 
 }  // namespace kal

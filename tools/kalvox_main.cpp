@@ -14,6 +14,9 @@ void usage(std::FILE* out) {
       "  decode IN.wav [OPTIONS]        a recording to pictures and a movie file\n"
       "  view IN.49 --png-dir DIR       a movie file to pictures\n"
       "  testcard OUT.png               the built-in test card\n"
+      "  testpicture NAME OUT.png       a picture for measuring reception\n"
+      "  channel IN.wav OUT.wav ...     a simulated radio channel: shift, noise, fading\n"
+      "  compare SENT.png RECEIVED.png  luma correlation and colour errors\n"
       "Run 'kalvox COMMAND --help' for the options of one command.\n",
       out);
 }
@@ -39,6 +42,9 @@ int main(int argc, char** argv) {
       {"decode", kal::runDecode},
       {"view", kal::runView},
       {"testcard", kal::runTestCard},
+      {"channel", kal::runChannel},
+      {"testpicture", kal::runTestPicture},
+      {"compare", kal::runCompare},
   };
   for (const Entry& e : kCommands) {
     if (command == e.name) return e.run(argc - 1, argv + 1);
