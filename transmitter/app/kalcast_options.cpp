@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "formats/picture_signal.h"
+#include "platform/files/file_checks.h"
 #include "platform/options/strict_number.h"
 
 namespace kal {
@@ -80,6 +81,9 @@ bool ParseKalcastOptions(const QStringList& arguments, KalcastOptions& options, 
   options.saveGrabs = parser.value(saveGrabs);
   options.noSound = parser.isSet(noSound);
   if (options.fast && options.output.isEmpty()) return fail("--fast needs --output");
+  if (!options.output.isEmpty() && !options.video.isEmpty() &&
+      sameFile(options.output.toStdString(), options.video.toStdString()))
+    return fail("--output " + options.output + " is the same file as the video: not overwritten");
   if (options.noSound && !options.output.isEmpty()) return fail("--no-sound and --output exclude each other");
   if (parser.isSet(periods) && parser.isSet(seconds)) return fail("give --periods or --seconds, not both");
   if (parser.isSet(periods)) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 namespace kal {
 namespace {
 
@@ -39,6 +41,20 @@ TEST(KalcastOptions, NumbersAreStrictAndOptionsGivenOnce) {
       EXPECT_EQ(options.periods, c.periods);
     }
   }
+}
+
+// The signal file may not be the picture it is made from, by any name.
+TEST(KalcastOptions, OutputThatIsTheVideoIsRefused) {
+  const std::string dir = ::testing::TempDir();
+  const QString picture = QString::fromStdString(dir + "kalcast_options_card.png");
+  { QFile f(picture); ASSERT_TRUE(f.open(QIODevice::WriteOnly)); f.write("png"); }
+  KalcastOptions options;
+  QString error;
+  int exitCode = -1;
+  EXPECT_FALSE(ParseKalcastOptions({"kalcast", picture, "--output", picture}, options, &error, &exitCode));
+  EXPECT_EQ(exitCode, 2);
+  EXPECT_TRUE(error.contains("same file")) << error.toStdString();
+  QFile::remove(picture);
 }
 
 }  // namespace
