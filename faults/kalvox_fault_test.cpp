@@ -71,13 +71,16 @@ class KalvoxFaultTest : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
-  // Every file in the folder (links not followed) with its kind and content.
+  // Every file in the folder (links not followed) with its kind and content
+  // (only the size of very large ones).
   std::map<std::string, std::string> snapshot() const {
     std::map<std::string, std::string> files;
     for (const auto& e : fs::recursive_directory_iterator(dir_)) {
       const auto status = e.symlink_status();
       const std::string name = fs::relative(e.path(), dir_).string();
       if (fs::is_symlink(status)) files[name] = "link to " + fs::read_symlink(e.path()).string();
+      else if (fs::is_regular_file(status) && e.file_size() > (1u << 26))
+        files[name] = "size " + std::to_string(e.file_size());
       else if (fs::is_regular_file(status)) files[name] = slurp(e.path());
       else files[name] = "kind " + std::to_string(static_cast<int>(status.type()));
     }
@@ -296,6 +299,10 @@ TEST_F(KalvoxFaultTest, BadValuesAndDamagedFilesGiveOneClearLine) {
   const std::string card = slurp(path("card.png"));
   std::ofstream(path("cut.png"), std::ios::binary) << card.substr(0, card.size() / 2);
   std::ofstream(path("wrapped.wav"), std::ios::binary) << slurp(path("in.wav")) << std::string(1 << 20, '\1');
+  // The same as a 32-bit writer leaves it past 4 GB: sizes that wrapped, so the
+  // header counts the length less 4 GB (a sparse file, no disk is used).
+  fs::copy_file(path("in.wav"), path("past4g.wav"));
+  fs::resize_file(path("past4g.wav"), fs::file_size(path("in.wav")) + (std::uintmax_t{1} << 32));
   {
     // A WAV header with a sample rate of 0.
     std::string bytes = slurp(path("in.wav"));
@@ -316,6 +323,7 @@ TEST_F(KalvoxFaultTest, BadValuesAndDamagedFilesGiveOneClearLine) {
       {"encode card.png -o o.wav --rate fast", "--rate: must be 48000 or 9600"},
       {"encode cut.png -o o.wav", "cut.png: not a picture that can be read"},
       {"decode wrapped.wav", "wrapped.wav: the header says the file has"},
+      {"decode past4g.wav", "past4g.wav: the header says the file has"},
       {"decode norate.wav", "norate.wav: the header's sample rate or channel count is not usable"},
   };
   for (const auto& c : cases) {
