@@ -12,7 +12,7 @@
 namespace kal::channel {
 namespace {
 
-std::vector<float> Tone(double hz, double rate, double seconds, double amplitude = 8000.0) {
+std::vector<float> tone(double hz, double rate, double seconds, double amplitude = 8000.0) {
   std::vector<float> s(static_cast<std::size_t>(seconds * rate));
   for (std::size_t n = 0; n < s.size(); ++n) {
     s[n] = static_cast<float>(amplitude * std::sin(2.0 * std::numbers::pi * hz * n / rate));
@@ -21,7 +21,7 @@ std::vector<float> Tone(double hz, double rate, double seconds, double amplitude
 }
 
 // Carriers every 37.5 Hz from 375 Hz to 3487.5 Hz, like the picture signal.
-std::vector<float> Comb(double rate, double seconds) {
+std::vector<float> comb(double rate, double seconds) {
   std::vector<float> s(static_cast<std::size_t>(seconds * rate));
   for (int k = 10; k <= 93; ++k) {
     for (std::size_t n = 0; n < s.size(); ++n) {
@@ -33,7 +33,7 @@ std::vector<float> Comb(double rate, double seconds) {
 
 // Frequency of a clean tone from its rising zero crossings (interpolated),
 // over the middle of the sound so that the ends of the filters stay out.
-double MeasuredFrequency(const std::vector<float>& s, double rate) {
+double measuredFrequency(const std::vector<float>& s, double rate) {
   const std::size_t from = s.size() / 10, to = s.size() - s.size() / 10;
   double first = -1, last = -1;
   int crossings = 0;
@@ -49,7 +49,7 @@ double MeasuredFrequency(const std::vector<float>& s, double rate) {
 }
 
 // Power of `s` at `hz` (a single-frequency DFT over the middle of the sound).
-double PowerAt(const std::vector<float>& s, double hz, double rate) {
+double powerAt(const std::vector<float>& s, double hz, double rate) {
   const std::size_t from = s.size() / 10, to = s.size() - s.size() / 10;
   std::complex<double> sum;
   for (std::size_t n = from; n < to; ++n) sum += std::polar(double(s[n]), -2.0 * std::numbers::pi * hz * n / rate);
@@ -67,15 +67,15 @@ TEST(ChannelSimulator, ShiftMovesEveryToneByTheShift) {
   for (const Case& c : cases) {
     ChannelSettings settings;
     settings.shiftHz = c.shift;
-    const std::vector<float> out = simulateChannel(Tone(c.tone, c.rate, 4.0), c.rate, settings);
+    const std::vector<float> out = simulateChannel(tone(c.tone, c.rate, 4.0), c.rate, settings);
     ASSERT_EQ(out.size(), std::size_t(4.0 * c.rate));
-    EXPECT_NEAR(MeasuredFrequency(out, c.rate), c.tone + c.shift, 0.01) << c.rate << " " << c.tone << " " << c.shift;
+    EXPECT_NEAR(measuredFrequency(out, c.rate), c.tone + c.shift, 0.01) << c.rate << " " << c.tone << " " << c.shift;
     // A single sideband: no image on the other side of the tone, and the
     // tone's level kept.
-    const double kept = PowerAt(out, c.tone + c.shift, c.rate);
+    const double kept = powerAt(out, c.tone + c.shift, c.rate);
     EXPECT_NEAR(10 * std::log10(kept / (8000.0 * 8000.0 / 4)), 0.0, 0.2) << c.tone << " " << c.shift;
     if (c.shift != 0) {
-      EXPECT_LT(PowerAt(out, c.tone - c.shift, c.rate), kept * 1e-4) << c.tone << " " << c.shift;
+      EXPECT_LT(powerAt(out, c.tone - c.shift, c.rate), kept * 1e-4) << c.tone << " " << c.shift;
     }
   }
 }
@@ -85,19 +85,19 @@ TEST(ChannelSimulator, DriftMovesTheShiftOverTime) {
     ChannelSettings settings;
     settings.shiftHz = 30;
     settings.driftHzPerSecond = drift;
-    const std::vector<float> out = simulateChannel(Tone(1000, 9600, 20.0), 9600, settings);
+    const std::vector<float> out = simulateChannel(tone(1000, 9600, 20.0), 9600, settings);
     for (const double at : {2.0, 10.0, 18.0}) {
       // One second around `at`; the measure uses its middle 0.8 s.
       const std::vector<float> part(out.begin() + std::ptrdiff_t((at - 0.5) * 9600),
                                     out.begin() + std::ptrdiff_t((at + 0.5) * 9600));
-      EXPECT_NEAR(MeasuredFrequency(part, 9600), 1030 + drift * at, 0.01) << drift << " at " << at;
+      EXPECT_NEAR(measuredFrequency(part, 9600), 1030 + drift * at, 0.01) << drift << " at " << at;
     }
   }
 }
 
 TEST(ChannelSimulator, UnshiftedCombPassesUnchanged) {
   for (const double rate : {48000.0, 9600.0}) {
-    const std::vector<float> in = Comb(rate, 2.0);
+    const std::vector<float> in = comb(rate, 2.0);
     const std::vector<float> out = simulateChannel(in, rate, ChannelSettings{});
     ASSERT_EQ(out.size(), in.size());
     double error = 0;
@@ -109,14 +109,14 @@ TEST(ChannelSimulator, UnshiftedCombPassesUnchanged) {
 
 TEST(ChannelSimulator, PassBandRemovesWhatLiesOutside) {
   for (const double hz : {10.0, 4300.0}) {
-    const std::vector<float> out = simulateChannel(Tone(hz, 48000, 2.0), 48000, ChannelSettings{});
-    EXPECT_LT(PowerAt(out, hz, 48000), 8000.0 * 8000.0 / 4 * 1e-5) << hz;
+    const std::vector<float> out = simulateChannel(tone(hz, 48000, 2.0), 48000, ChannelSettings{});
+    EXPECT_LT(powerAt(out, hz, 48000), 8000.0 * 8000.0 / 4 * 1e-5) << hz;
   }
   ChannelSettings wide;
   wide.bandLowHz = 0;
   wide.bandHighHz = 24000;
-  const std::vector<float> out = simulateChannel(Tone(4200, 48000, 2.0), 48000, wide);
-  EXPECT_NEAR(PowerAt(out, 4200, 48000), 8000.0 * 8000.0 / 4, 8000.0 * 8000.0 / 4 * 0.05);
+  const std::vector<float> out = simulateChannel(tone(4200, 48000, 2.0), 48000, wide);
+  EXPECT_NEAR(powerAt(out, 4200, 48000), 8000.0 * 8000.0 / 4, 8000.0 * 8000.0 / 4 * 0.05);
 }
 
 TEST(ChannelSimulator, ClockDifferenceStretchesTheSound) {
@@ -126,17 +126,17 @@ TEST(ChannelSimulator, ClockDifferenceStretchesTheSound) {
   for (const Case& c : cases) {
     ChannelSettings settings;
     settings.clockPpm = c.ppm;
-    const std::vector<float> in = Tone(1000, c.rate, 5.0);
+    const std::vector<float> in = tone(1000, c.rate, 5.0);
     const std::vector<float> out = simulateChannel(in, c.rate, settings);
     const double factor = 1.0 + c.ppm * 1e-6;
     EXPECT_NEAR(double(out.size()), in.size() / factor, 2.0) << c.rate << " " << c.ppm;
-    EXPECT_NEAR(MeasuredFrequency(out, c.rate), 1000 * factor, 0.002) << c.rate << " " << c.ppm;
+    EXPECT_NEAR(measuredFrequency(out, c.rate), 1000 * factor, 0.002) << c.rate << " " << c.ppm;
   }
 }
 
 TEST(ChannelSimulator, NoiseMeetsTheSignalToNoiseRatioIn2500Hz) {
   for (const double rate : {48000.0, 9600.0}) {
-    const std::vector<float> in = Comb(rate, 3.0);
+    const std::vector<float> in = comb(rate, 3.0);
     const double signal = meanPower(in);
     ChannelSettings clean;
     clean.shiftHz = 12.5;
@@ -158,7 +158,7 @@ TEST(ChannelSimulator, NoiseMeetsTheSignalToNoiseRatioIn2500Hz) {
 
 TEST(ChannelSimulator, FadingChangesTheLevelOverTime) {
   const double rate = 9600;
-  const std::vector<float> in = Tone(1500, rate, 60.0);
+  const std::vector<float> in = tone(1500, rate, 60.0);
   struct Case {
     Fading fading;
     double minSwingDb;
@@ -185,7 +185,7 @@ TEST(ChannelSimulator, FadingChangesTheLevelOverTime) {
 }
 
 TEST(ChannelSimulator, SameSeedSameOutput) {
-  const std::vector<float> in = Comb(9600, 2.0);
+  const std::vector<float> in = comb(9600, 2.0);
   ChannelSettings settings;
   settings.snrDb = 6;
   settings.shiftHz = -41;
@@ -200,7 +200,7 @@ TEST(ChannelSimulator, SameSeedSameOutput) {
 }
 
 TEST(ChannelSimulator, StreamingInPiecesGivesTheWholeRun) {
-  const std::vector<float> in = Comb(9600, 2.0);
+  const std::vector<float> in = comb(9600, 2.0);
   ChannelSettings settings;
   settings.snrDb = 10;
   settings.shiftHz = 80;

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "formats/movie_frame.h"
-#include "receiver/picture/recorder.h"
+#include "receiver/app/recorder_controls.h"
 
 namespace kal {
 namespace {
@@ -86,12 +86,12 @@ TEST_F(RecorderFaultTest, DiskFullPartWayThroughAFrameLosesNothing) {
   EXPECT_FALSE(buffer(r));
   EXPECT_FALSE(r.error().empty());
   EXPECT_FALSE(r.saving());
-  EXPECT_STREQ(r.startCaption(), "Resume");
+  EXPECT_STREQ(startCaption(r), "Resume");
   expectFrames(movie, 75);  // cut back to the last whole frame
   // While paused nothing is taken or counted.
-  const std::string label = r.label();
+  const std::string label = framesSavedLabel(r);
   EXPECT_TRUE(buffer(r));
-  EXPECT_EQ(r.label(), label);
+  EXPECT_EQ(framesSavedLabel(r), label);
 
   // Still full: Resume fails again and keeps the frames.
   EXPECT_FALSE(r.toggleSaving());
@@ -102,7 +102,7 @@ TEST_F(RecorderFaultTest, DiskFullPartWayThroughAFrameLosesNothing) {
   ASSERT_TRUE(r.toggleSaving());
   expectFrames(movie, 76);
   for (int i = 0; i < 31; ++i) ASSERT_TRUE(buffer(r));
-  EXPECT_EQ(r.label(), "107 frames saved    754992 bytes saved");
+  EXPECT_EQ(framesSavedLabel(r), "107 frames saved    754992 bytes saved");
   expectFrames(movie, 107);
   ASSERT_TRUE(r.close());
   expectFrames(movie, 107);

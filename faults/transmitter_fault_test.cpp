@@ -41,7 +41,7 @@ class TransmitterFaultTest : public ::testing::Test {
   void playThrough() {
     const int frames = core_.stepper().frameCount();
     for (int p = 0; p <= frames + 1; p += 7) {
-      core_.stepper().slide(SliderAction::ThumbDragged, p);
+      core_.stepper().slide(ScrollCode::ThumbTrack, p);
       core_.showPosition();
       EXPECT_EQ(core_.makePeriod().size(), static_cast<std::size_t>(kTxSamplesPerPicture));
     }

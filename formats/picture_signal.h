@@ -30,6 +30,34 @@ inline constexpr int kBlueFirstCarrier = 19;
 inline constexpr int kBlueLastCarrier = 22;
 inline constexpr int kCarrierCount = 49;
 
+// A carrier's frequency in units of the shift per unit of its value, 1.25 Hz:
+// carrier k rests at 30 k units (37.5 Hz / 1.25 Hz = 30) and holds 30 k + v.
+inline constexpr int kUnitsPerCarrier = 30;
+
+// The row pairs i = 1..64 (source rows 2i - 2 and 2i - 1, counted from the
+// bottom) each carrier carries: luma carrier k row pair k - 38; red-difference
+// carrier k the mean of the four from 4k - 22; blue-difference carrier k the
+// mean of the nine from 9k - 153.
+constexpr int lumaRowPair(int carrier) { return carrier - 38; }
+constexpr int redFirstRowPair(int carrier) { return 4 * carrier - 22; }
+inline constexpr int kRedRowPairs = 4;
+constexpr int blueFirstRowPair(int carrier) { return 9 * carrier - 153; }
+inline constexpr int kBlueRowPairs = 9;
+
+// A block of two by two pixels gives the sum of its four bytes / 128 per
+// colour, and the colour matrix turns those into luma and the two colour
+// differences (single-precision factors; the difference terms are subtracted).
+inline constexpr double kBlockSumDivisor = 128.0;
+inline constexpr float kLumaFromRed = 0.3f;
+inline constexpr float kLumaFromGreen = 0.6f;
+inline constexpr float kLumaFromBlue = 0.1f;
+inline constexpr float kRedDiffFromRed = 0.615f;
+inline constexpr float kRedDiffFromGreen = 0.515f;
+inline constexpr float kRedDiffFromBlue = 0.1f;
+inline constexpr float kBlueDiffFromRed = 0.147f;
+inline constexpr float kBlueDiffFromGreen = 0.289f;
+inline constexpr float kBlueDiffFromBlue = 0.436f;
+
 // Peak amplitude of every carrier, in sample units.
 inline constexpr double kCarrierAmplitude = 1200.0;
 

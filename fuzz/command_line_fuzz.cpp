@@ -10,52 +10,23 @@
 
 #include "tools/channel_options.h"
 #include "tools/cli_support.h"
+#include "tools/command_options.h"
 
 namespace {
 
-using kal::cli::OptionSpec;
+using kal::cli::OptionDef;
 
-struct CommandOptions {
-  std::string command;
-  std::vector<OptionSpec> specs;
-};
-
-// The option shapes kalvox's commands use: long names with short aliases,
-// options with and without values.
-const std::vector<CommandOptions>& commands() {
-  static const std::vector<CommandOptions> table = {
-      {"encode",
-       {{"--output", "-o", true}, {"--rate", "-r", true}, {"--lead", "", true},
-        {"--repeat", "", true}, {"--quiet", "-q", false}}},
-      {"decode",
-       {{"--movie", "", true}, {"--png", "", true}, {"--png-dir", "", true},
-        {"--large", "", false}, {"--tune", "", true}, {"--balance", "", true},
-        {"--half-pixel", "", true}, {"--saturation", "", true}, {"--contrast", "", true},
-        {"--brightness", "", true}, {"--noise", "", true}, {"--hfilter", "", true},
-        {"--vinterp", "", true}}},
-      {"view",
-       {{"--png-dir", "", true}, {"--average", "", true}, {"--brightness", "", true},
-        {"--contrast", "", true}, {"--ticks", "", true}, {"--large", "", false},
-        {"--format", "", true}}},
-      {"testcard", {}},
-      {"testpicture", {}},
-      {"compare", {}},
-      {"channel", kal::channelOptionSpecs()},
-  };
-  return table;
-}
-
-void readValues(const kal::cli::ParsedArgs& args, const std::vector<OptionSpec>& specs) {
-  for (const OptionSpec& spec : specs) {
-    (void)args.has(spec.name);
-    (void)args.values(spec.name);
-    if (!spec.takesValue) continue;
+void readValues(const kal::cli::ParsedArgs& args, const std::vector<OptionDef>& options) {
+  for (const OptionDef& option : options) {
+    (void)args.has(option.name);
+    (void)args.values(option.name);
+    if (!option.takesValue) continue;
     try {
-      (void)args.intValue(spec.name, 0, -1000000, 1000000);
+      (void)args.intValue(option.name, 0, -1000000, 1000000);
     } catch (const kal::cli::CommandError&) {
     }
     try {
-      (void)args.doubleValue(spec.name, 0.0, -1e9, 1e9);
+      (void)args.doubleValue(option.name, 0.0, -1e9, 1e9);
     } catch (const kal::cli::CommandError&) {
     }
   }
@@ -83,14 +54,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   argv.push_back(nullptr);
   const int argc = static_cast<int>(words.size());
 
-  const std::vector<CommandOptions>& table = commands();
-  const CommandOptions* chosen = &table.front();
-  for (const CommandOptions& c : table) {
+  // The first word names the command; anything else parses as the first command.
+  const std::vector<kal::CommandOptions>& tables = kal::commandOptionTables();
+  const kal::CommandOptions* chosen = &tables.front();
+  for (const kal::CommandOptions& c : tables) {
     if (words.front() == c.command) chosen = &c;
   }
   try {
-    const kal::cli::ParsedArgs args = kal::cli::parseArgs(argc, argv.data(), chosen->specs);
-    readValues(args, chosen->specs);
+    const kal::cli::ParsedArgs args = kal::cli::parseArgs(argc, argv.data(), chosen->options);
+    readValues(args, chosen->options);
     if (chosen->command == "channel") {
       // The command's own reading of its options, then the check against
       // the input's rate.

@@ -64,7 +64,7 @@ std::vector<std::uint8_t> colourBars() {
 std::vector<std::int16_t> encodePicture() {
   const std::vector<std::uint8_t> bitmap = colourBars();
   std::vector<std::int16_t> signal(kal::kTxSamplesPerPicture);
-  kal::Modulate(std::span<const std::uint8_t, kal::kCaptureBitmapBytes>(bitmap.data(), bitmap.size()),
+  kal::modulate(std::span<const std::uint8_t, kal::kCaptureBitmapBytes>(bitmap.data(), bitmap.size()),
                 std::span<std::int16_t, kal::kTxSamplesPerPicture>(signal.data(), signal.size()));
   return signal;
 }

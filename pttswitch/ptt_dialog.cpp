@@ -1,38 +1,15 @@
 #include "pttswitch/ptt_dialog.h"
 
-#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 
+#include "platform/dialogs/dialog_font_units.h"
+
 namespace kal {
 namespace {
-
-// Dialog layouts are given in dialog units: a quarter of the font's average
-// character width across, an eighth of its height down.
-class DialogUnits {
-public:
-    explicit DialogUnits(const QFont& font)
-    {
-        const QFontMetrics metrics(font);
-        const int alphabet = metrics.horizontalAdvance(
-            QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-        baseX_ = (alphabet / 26 + 1) / 2;
-        baseY_ = metrics.height();
-    }
-    int x(int units) const { return (units * baseX_ + 2) / 4; }
-    int y(int units) const { return (units * baseY_ + 4) / 8; }
-    QRect rect(int left, int top, int width, int height) const
-    {
-        return QRect(x(left), y(top), x(left + width) - x(left), y(top + height) - y(top));
-    }
-
-private:
-    int baseX_ = 0;
-    int baseY_ = 0;
-};
 
 const char* const kPortHelp =
     "Serial port of the radio interface:\n"
@@ -54,31 +31,31 @@ PttDialog::PttDialog(SerialPort& port, QWidget* parent)
                              QStringLiteral("Liberation Sans"), QStringLiteral("Arial") });
     dialogFont.setPointSize(8);
     setFont(dialogFont);
-    const DialogUnits units(dialogFont);
+    const DialogBaseUnits base = dialogBaseUnits(dialogFont);
 
     // Created in this order, which is also the tab order.
     portEdit_ = new QLineEdit(QString::fromLatin1(PttController::kStartPortText), this);
     portEdit_->setObjectName(QStringLiteral("portEdit"));
-    portEdit_->setGeometry(units.rect(60, 45, 20, 14));
+    portEdit_->setGeometry(dialogRect(QRect(60, 45, 20, 14), base));
 
     closeButton_ = new QPushButton(QStringLiteral("&Close"), this);
     closeButton_->setObjectName(QStringLiteral("closeButton"));
-    closeButton_->setGeometry(units.rect(0, 60, 80, 14));
+    closeButton_->setGeometry(dialogRect(QRect(0, 60, 80, 14), base));
     closeButton_->setDefault(true);
 
     txButton_ = new QPushButton(QStringLiteral("TX"), this);
     txButton_->setObjectName(QStringLiteral("txButton"));
-    txButton_->setGeometry(units.rect(0, 0, 40, 40));
+    txButton_->setGeometry(dialogRect(QRect(0, 0, 40, 40), base));
 
     rxButton_ = new QPushButton(QStringLiteral("RX"), this);
     rxButton_->setObjectName(QStringLiteral("rxButton"));
-    rxButton_->setGeometry(units.rect(40, 0, 40, 40));
+    rxButton_->setGeometry(dialogRect(QRect(40, 0, 40, 40), base));
 
     setComportButton_ = new QPushButton(QStringLiteral("Set comport"), this);
     setComportButton_->setObjectName(QStringLiteral("setComportButton"));
-    setComportButton_->setGeometry(units.rect(0, 45, 60, 14));
+    setComportButton_->setGeometry(dialogRect(QRect(0, 45, 60, 14), base));
 
-    setFixedSize(units.x(80), units.y(75));
+    setFixedSize(dialogSize(QSize(80, 75), base));
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 

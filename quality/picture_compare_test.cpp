@@ -15,7 +15,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 // `picture` with fn(x, y, component, value) applied to every byte.
-Bytes Changed(const Bytes& picture, const std::function<int(int, int, int, int)>& fn) {
+Bytes changed(const Bytes& picture, const std::function<int(int, int, int, int)>& fn) {
   Bytes out = picture;
   for (int y = 0; y < kSourceHeight; ++y) {
     for (int x = 0; x < kSourceWidth; ++x) {
@@ -48,7 +48,7 @@ TEST(PictureCompare, LumaCorrelationOfKnownChanges) {
        0.9, 0.999},
   };
   for (const Case& c : cases) {
-    const double r = lumaCorrelation(sent, Changed(sent, c.change));
+    const double r = lumaCorrelation(sent, changed(sent, c.change));
     EXPECT_GE(r, c.low - 1e-12) << c.name;
     EXPECT_LE(r, c.high + 1e-12) << c.name;
   }
@@ -74,7 +74,7 @@ TEST(PictureCompare, ColourErrorsPerAreaAndBlock) {
   const Bytes sent = drawTestPicture("bars");
   // Green 12 higher in one colour block of the red bar (columns 64-65, rows
   // 30-37) only.
-  const Bytes received = Changed(sent, [](int x, int y, int c, int v) {
+  const Bytes received = changed(sent, [](int x, int y, int c, int v) {
     return (c == 1 && x >= 64 && x < 66 && y >= 30 && y < 38) ? v + 12 : v;
   });
   const ColourError inBlock = meanColourError(sent, received, {64, 30, 2, 8});
@@ -91,7 +91,7 @@ TEST(PictureCompare, ColourErrorsPerAreaAndBlock) {
   EXPECT_EQ(c.worstBlock.green, 12.0);
   EXPECT_NEAR(c.meanError.green, 12.0 * 16 / (94.0 * 68), 1e-9);
   // A uniform error over the whole picture.
-  const Bytes bluer = Changed(sent, [](int, int, int c, int v) { return c == 2 ? std::min(v + 20, 255) : v; });
+  const Bytes bluer = changed(sent, [](int, int, int c, int v) { return c == 2 ? std::min(v + 20, 255) : v; });
   EXPECT_GT(comparePictures(sent, bluer).meanError.blue, 5.0);
   EXPECT_EQ(comparePictures(sent, bluer).meanError.red, 0.0);
 }

@@ -13,6 +13,7 @@
 #include "platform/sound_file/sound_file_reader.h"
 #include "platform/sound_file/sound_file_writer.h"
 #include "tools/channel_options.h"
+#include "tools/command_options.h"
 #include "tools/cli_support.h"
 #include "tools/commands.h"
 
@@ -76,8 +77,8 @@ std::unique_ptr<SoundFileReader> openAtOwnRate(const std::string& path) {
   }
 }
 
-int Channel(int argc, char** argv) {
-  const cli::ParsedArgs args = cli::parseArgs(argc, argv, channelOptionSpecs());
+int simulateChannel(int argc, char** argv) {
+  const cli::ParsedArgs args = cli::parseArgs(argc, argv, optionsOf("channel"));
   if (args.helpRequested) {
     std::fputs(kUsage, stdout);
     return 0;
@@ -155,7 +156,7 @@ int Channel(int argc, char** argv) {
 }  // namespace
 
 int runChannel(int argc, char** argv) {
-  return cli::runCommand("channel", [&] { return Channel(argc, argv); });
+  return cli::runCommand("channel", [&] { return simulateChannel(argc, argv); });
 }
 
 }  // namespace kal

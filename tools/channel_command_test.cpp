@@ -81,7 +81,7 @@ class ChannelCommandTest : public ::testing::Test {
 };
 
 // Rising zero crossings per second over the middle of the sound.
-double Frequency(const std::vector<std::int16_t>& s, int rate) {
+double frequency(const std::vector<std::int16_t>& s, int rate) {
   double first = -1, last = -1;
   int crossings = 0;
   for (std::size_t n = s.size() / 10; n + 1 < s.size() - s.size() / 10; ++n) {
@@ -103,7 +103,7 @@ TEST_F(ChannelCommandTest, WritesTheShiftedSoundAtTheInputRate) {
     const std::vector<std::int16_t> out = read(path("out.wav"), &outRate);
     EXPECT_EQ(outRate, rate);
     EXPECT_EQ(out.size(), std::size_t(3 * rate));
-    EXPECT_NEAR(Frequency(out, rate), 937.5, 0.05) << rate;
+    EXPECT_NEAR(frequency(out, rate), 937.5, 0.05) << rate;
   }
 }
 

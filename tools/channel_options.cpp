@@ -33,11 +33,11 @@ std::string hz(double v) {
 
 }  // namespace
 
-const std::vector<cli::OptionSpec>& channelOptionSpecs() {
-  static const std::vector<cli::OptionSpec> specs = {
+const std::vector<cli::OptionDef>& channelOptionDefs() {
+  static const std::vector<cli::OptionDef> options = {
       {"--snr", "", true},    {"--shift", "", true}, {"--drift", "", true}, {"--clock-ppm", "", true},
       {"--fading", "", true}, {"--seed", "", true},  {"--band", "", true}};
-  return specs;
+  return options;
 }
 
 channel::ChannelSettings channelSettingsFromArgs(const cli::ParsedArgs& args) {

@@ -7,7 +7,7 @@
 namespace kal {
 
 // The options kalvox channel accepts.
-const std::vector<cli::OptionSpec>& channelOptionSpecs();
+const std::vector<cli::OptionDef>& channelOptionDefs();
 
 // Reads --snr, --shift, --drift, --clock-ppm, --fading, --seed and --band; throws
 // cli::CommandError naming the option for a missing or bad value.

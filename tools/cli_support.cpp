@@ -143,7 +143,7 @@ long parseInt(std::string_view subject, std::string_view text, long min, long ma
   return *v;
 }
 
-ParsedArgs parseArgs(int argc, char** argv, const std::vector<OptionSpec>& specs) {
+ParsedArgs parseArgs(int argc, char** argv, const std::vector<OptionDef>& options) {
   ParsedArgs parsed;
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
@@ -169,13 +169,13 @@ ParsedArgs parseArgs(int argc, char** argv, const std::vector<OptionSpec>& specs
         inlineValue = arg.substr(eq + 1);
       }
     }
-    const auto spec = std::find_if(specs.begin(), specs.end(), [&](const OptionSpec& s) {
-      return s.name == key || (!s.alias.empty() && s.alias == key);
+    const auto def = std::find_if(options.begin(), options.end(), [&](const OptionDef& o) {
+      return o.name == key || (!o.alias.empty() && o.alias == key);
     });
-    if (spec == specs.end()) fail(key, "unknown option");
-    auto& slot = parsed.options[spec->name];
+    if (def == options.end()) fail(key, "unknown option");
+    auto& slot = parsed.options[def->name];
     if (!slot.empty()) fail(key, "given more than once");
-    if (!spec->takesValue) {
+    if (!def->takesValue) {
       if (inlineValue) fail(key, "takes no value");
       slot.emplace_back();
       continue;
@@ -250,7 +250,7 @@ namespace {
 
 // Keeps Qt's note about a missing XDG_RUNTIME_DIR (usual on servers and in
 // CI, harmless here) out of the command's one-line output; the rest passes.
-void QuietMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+void quietMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   if (message.startsWith(QLatin1String("QStandardPaths:"))) return;
   std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
 }
@@ -260,7 +260,7 @@ void QuietMessages(QtMsgType type, const QMessageLogContext& context, const QStr
 OffscreenGui::OffscreenGui() {
   if (QCoreApplication::instance()) return;
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  qInstallMessageHandler(QuietMessages);
+  qInstallMessageHandler(quietMessages);
   app_ = std::make_unique<QGuiApplication>(argc_, argv_);
 }
 

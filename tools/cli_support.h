@@ -60,7 +60,7 @@ void checkStopped();
 void refuseSameFile(const std::string& output, const std::string& input);
 
 // One option a command accepts: "--rate" with an optional short alias "-r".
-struct OptionSpec {
+struct OptionDef {
   std::string name;
   std::string alias;  // empty when there is none
   bool takesValue = false;
@@ -89,7 +89,7 @@ class ParsedArgs {
 // "--name=value", "-n value"; "--" ends the options; "--help" and "-h" set
 // helpRequested. Throws CommandError for an unknown option, a missing value or
 // an option given twice.
-ParsedArgs parseArgs(int argc, char** argv, const std::vector<OptionSpec>& specs);
+ParsedArgs parseArgs(int argc, char** argv, const std::vector<OptionDef>& options);
 
 // Parses a whole number in [min, max], strictly (plain decimal digits);
 // `subject` names it in the error.

@@ -10,7 +10,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-ParsedArgs Parse(std::vector<std::string> words) {
+ParsedArgs parse(std::vector<std::string> words) {
   std::vector<char*> argv;
   for (auto& w : words) argv.push_back(w.data());
   return parseArgs(static_cast<int>(argv.size()), argv.data(),
@@ -18,14 +18,14 @@ ParsedArgs Parse(std::vector<std::string> words) {
 }
 
 TEST(CliSupport, ParsesOptionsAndPositionals) {
-  const ParsedArgs a = Parse({"cmd", "in.png", "-o", "x.wav", "--rate=9600", "--large", "--", "-odd.png"});
+  const ParsedArgs a = parse({"cmd", "in.png", "-o", "x.wav", "--rate=9600", "--large", "--", "-odd.png"});
   EXPECT_EQ(a.positional, (std::vector<std::string>{"in.png", "-odd.png"}));
   EXPECT_EQ(a.value("--output"), "x.wav");
   EXPECT_EQ(a.intValue("--rate", 48000, 1, 100000), 9600);
   EXPECT_TRUE(a.has("--large"));
   EXPECT_FALSE(a.helpRequested);
-  EXPECT_TRUE(Parse({"cmd", "-h"}).helpRequested);
-  EXPECT_EQ(Parse({"cmd"}).intValue("--rate", 48000, 1, 100000), 48000);
+  EXPECT_TRUE(parse({"cmd", "-h"}).helpRequested);
+  EXPECT_EQ(parse({"cmd"}).intValue("--rate", 48000, 1, 100000), 48000);
 }
 
 TEST(CliSupport, BadCommandLinesNameTheOption) {
@@ -39,7 +39,7 @@ TEST(CliSupport, BadCommandLinesNameTheOption) {
   };
   for (const auto& c : cases) {
     try {
-      Parse(c.words);
+      parse(c.words);
       ADD_FAILURE() << c.subject;
     } catch (const CommandError& e) {
       EXPECT_EQ(e.subject(), c.subject);

@@ -14,6 +14,7 @@
 
 #include "quality/picture_compare.h"
 #include "tools/cli_support.h"
+#include "tools/command_options.h"
 #include "tools/commands.h"
 
 namespace kal {
@@ -31,7 +32,7 @@ constexpr const char* kUsage =
     "  worst     the colour block (2 columns x 8 rows of rows 22..93) with the\n"
     "            largest error, its red, green, blue errors (0..255)\n";
 
-std::vector<std::uint8_t> ReadRgb(const std::string& path) {
+std::vector<std::uint8_t> readRgb(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) fail(path, std::strerror(errno));
   if (S_ISDIR(st.st_mode)) fail(path, "is a folder, not a picture");
@@ -50,15 +51,15 @@ std::vector<std::uint8_t> ReadRgb(const std::string& path) {
   return bytes;
 }
 
-int Compare(int argc, char** argv) {
-  const cli::ParsedArgs args = cli::parseArgs(argc, argv, {});
+int compare(int argc, char** argv) {
+  const cli::ParsedArgs args = cli::parseArgs(argc, argv, optionsOf("compare"));
   if (args.helpRequested) {
     std::fputs(kUsage, stdout);
     return 0;
   }
   if (args.positional.size() != 2) fail("", "give the sent and the received picture: kalvox compare SENT.png RECEIVED.png");
-  const std::vector<std::uint8_t> sent = ReadRgb(args.positional[0]);
-  const std::vector<std::uint8_t> received = ReadRgb(args.positional[1]);
+  const std::vector<std::uint8_t> sent = readRgb(args.positional[0]);
+  const std::vector<std::uint8_t> received = readRgb(args.positional[1]);
   const quality::Comparison c = quality::comparePictures(sent, received);
   std::printf("luma %.4f  mean RGB %.1f %.1f %.1f  worst block RGB %.1f %.1f %.1f\n", c.lumaCorrelation,
               c.meanError.red, c.meanError.green, c.meanError.blue, c.worstBlock.red, c.worstBlock.green,
@@ -69,7 +70,7 @@ int Compare(int argc, char** argv) {
 }  // namespace
 
 int runCompare(int argc, char** argv) {
-  return cli::runCommand("compare", [&] { return Compare(argc, argv); });
+  return cli::runCommand("compare", [&] { return compare(argc, argv); });
 }
 
 }  // namespace kal

@@ -15,16 +15,16 @@
 #include <system_error>
 #include <vector>
 
-#include <sndfile.h>
-
 #include "formats/picture_signal.h"
 #include "platform/files/file_checks.h"
 #include "platform/sound_file/sound_file_reader.h"
+#include "platform/sound_file/sound_truncation.h"
 #include "receiver/picture/receiver_chain.h"
 #include "receiver/picture/receiver_image.h"
 #include "tools/cli_support.h"
-#include "tools/picture_folder.h"
+#include "tools/command_options.h"
 #include "tools/commands.h"
+#include "tools/picture_folder.h"
 
 namespace kal {
 namespace {
@@ -100,24 +100,12 @@ void checkPictureName(const std::string& path) {
   }
 }
 
-// A WAV file whose header promises more sound than the file holds has lost
-// its end; libsndfile reads what is there and notes the sizes in its log as
-// "data : <promised> (should be <present>)". A promised size of 0 or 0xFFFFFFFF
-// is a stream written without knowing its length, not a truncation.
+// A sound file whose header promises more sound than the file holds has lost
+// its end.
 void checkNotTruncated(const std::string& path) {
-  SF_INFO info{};
-  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-  if (!file) return;
-  char log[4096] = {};
-  sf_command(file, SFC_GET_LOG_INFO, log, sizeof log);
-  sf_close(file);
-  const char* data = std::strstr(log, "\ndata : ");
-  if (!data) return;
-  unsigned long long promised = 0, present = 0;
-  if (std::sscanf(data, "\ndata : %llu (should be %llu)", &promised, &present) == 2 &&
-      promised != 0 && promised != 0xFFFFFFFFull && present < promised) {
-    fail(path, "truncated: the header promises " + std::to_string(promised) +
-                   " bytes of sound, the file holds " + std::to_string(present));
+  if (const auto cut = findTruncation(path)) {
+    fail(path, "truncated: the header promises " + std::to_string(cut->promisedBytes) +
+                   " bytes of sound, the file holds " + std::to_string(cut->presentBytes));
   }
 }
 
@@ -177,13 +165,7 @@ class Progress {
 };
 
 int decode(int argc, char** argv) {
-  const std::vector<cli::OptionSpec> specs = {
-      {"--movie", "", true},      {"--png", "", true},        {"--png-dir", "", true},
-      {"--large", "", false},     {"--tune", "", true},       {"--balance", "", true},
-      {"--half-pixel", "", true}, {"--saturation", "", true}, {"--contrast", "", true},
-      {"--brightness", "", true}, {"--noise", "", true},      {"--hfilter", "", true},
-      {"--vinterp", "", true},    {"--force", "", false}};
-  const cli::ParsedArgs args = cli::parseArgs(argc, argv, specs);
+  const cli::ParsedArgs args = cli::parseArgs(argc, argv, optionsOf("decode"));
   if (args.helpRequested) {
     std::fputs(kUsage, stdout);
     return 0;

@@ -19,6 +19,7 @@
 #include "platform/options/strict_number.h"
 #include "platform/sound_file/sound_file_writer.h"
 #include "tools/cli_support.h"
+#include "tools/command_options.h"
 #include "tools/commands.h"
 #include "transmitter/signal/modulator.h"
 
@@ -88,7 +89,7 @@ int PictureAllocationLimitMb() {
 }
 
 // Reads a picture file, with the reason in the error when it cannot.
-QImage ReadPicture(const std::string& path) {
+QImage readPicture(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) fail(path, std::strerror(errno));
   if (S_ISDIR(st.st_mode)) fail(path, "is a folder, not a picture");
@@ -114,7 +115,7 @@ QImage ReadPicture(const std::string& path) {
 }
 
 // The 96 x 128 source picture the transmitter would send for `image`.
-QImage SourcePicture(const QImage& image) {
+QImage sourcePicture(const QImage& image) {
   QImage rgb = image.convertToFormat(QImage::Format_RGB888);
   if (rgb.width() == kSourceWidth && rgb.height() == kSourceHeight) return rgb;
   const QImage area = rgb.scaled(kPictureAreaWidth, kPictureAreaHeight, Qt::IgnoreAspectRatio,
@@ -124,7 +125,7 @@ QImage SourcePicture(const QImage& image) {
 
 // The capture bitmap of a source picture: rows bottom-up, pixels as blue,
 // green, red bytes.
-std::vector<std::uint8_t> CaptureBitmap(const QImage& source) {
+std::vector<std::uint8_t> captureBitmapOf(const QImage& source) {
   std::vector<std::uint8_t> bitmap(kCaptureBitmapBytes);
   for (int y = 0; y < kSourceHeight; ++y) {
     const uchar* line = source.constScanLine(y);
@@ -138,12 +139,8 @@ std::vector<std::uint8_t> CaptureBitmap(const QImage& source) {
   return bitmap;
 }
 
-int Encode(int argc, char** argv) {
-  const cli::ParsedArgs args = cli::parseArgs(argc, argv,
-                                              {{"--output", "-o", true},
-                                               {"--rate", "", true},
-                                               {"--lead", "", true},
-                                               {"--repeat", "", true}});
+int encode(int argc, char** argv) {
+  const cli::ParsedArgs args = cli::parseArgs(argc, argv, optionsOf("encode"));
   if (args.helpRequested) {
     std::fputs(kUsage, stdout);
     return 0;
@@ -165,9 +162,9 @@ int Encode(int argc, char** argv) {
   for (const std::string& path : args.positional) cli::refuseSameFile(*output, path);
   std::vector<std::vector<std::int16_t>> periods;
   for (const std::string& path : args.positional) {
-    const std::vector<std::uint8_t> bitmap = CaptureBitmap(SourcePicture(ReadPicture(path)));
+    const std::vector<std::uint8_t> bitmap = captureBitmapOf(sourcePicture(readPicture(path)));
     std::vector<std::int16_t> signal(kTxSamplesPerPicture);
-    Modulate(std::span<const std::uint8_t, kCaptureBitmapBytes>(bitmap.data(), bitmap.size()),
+    modulate(std::span<const std::uint8_t, kCaptureBitmapBytes>(bitmap.data(), bitmap.size()),
              std::span<std::int16_t, kTxSamplesPerPicture>(signal.data(), signal.size()));
     periods.push_back(std::move(signal));
   }
@@ -199,7 +196,7 @@ int Encode(int argc, char** argv) {
 }  // namespace
 
 int runEncode(int argc, char** argv) {
-  return cli::runCommand("encode", [&] { return Encode(argc, argv); });
+  return cli::runCommand("encode", [&] { return encode(argc, argv); });
 }
 
 }  // namespace kal

@@ -121,7 +121,7 @@ TEST_F(EncodeCommandTest, PicturesAreSentAsTheTransmitterGrabsThem) {
     }
   }
   std::vector<std::int16_t> expected(kTxSamplesPerPicture);
-  Modulate(std::span<const std::uint8_t, kCaptureBitmapBytes>(bitmap.data(), bitmap.size()),
+  modulate(std::span<const std::uint8_t, kCaptureBitmapBytes>(bitmap.data(), bitmap.size()),
            std::span<std::int16_t, kTxSamplesPerPicture>(expected.data(), expected.size()));
 
   for (const std::string& picture : {small, area}) {

@@ -9,6 +9,7 @@
 
 #include "formats/picture_signal.h"
 #include "tools/cli_support.h"
+#include "tools/command_options.h"
 #include "tools/commands.h"
 
 namespace kal {
@@ -21,7 +22,7 @@ constexpr const char* kUsage =
     "Writes the built-in 96 x 128 test card (.png, .ppm or .bmp): colour bars, a\n"
     "grey ramp and a caption in the rows the picture signal carries (18..93).\n";
 
-QImage DrawTestCard() {
+QImage drawTestCard() {
   QImage card(kSourceWidth, kSourceHeight, QImage::Format_RGB888);
   card.fill(QColor(64, 64, 64));  // rows and columns that are never sent
   QPainter painter(&card);
@@ -53,22 +54,22 @@ QImage DrawTestCard() {
   return card;
 }
 
-int TestCard(int argc, char** argv) {
-  const cli::ParsedArgs args = cli::parseArgs(argc, argv, {});
+int testCard(int argc, char** argv) {
+  const cli::ParsedArgs args = cli::parseArgs(argc, argv, optionsOf("testcard"));
   if (args.helpRequested) {
     std::fputs(kUsage, stdout);
     return 0;
   }
   if (args.positional.size() != 1) fail("", "give one output file: kalvox testcard OUT.png");
   cli::OffscreenGui gui;
-  cli::writeImage(DrawTestCard(), args.positional[0]);
+  cli::writeImage(drawTestCard(), args.positional[0]);
   return 0;
 }
 
 }  // namespace
 
 int runTestCard(int argc, char** argv) {
-  return cli::runCommand("testcard", [&] { return TestCard(argc, argv); });
+  return cli::runCommand("testcard", [&] { return testCard(argc, argv); });
 }
 
 }  // namespace kal

@@ -6,6 +6,7 @@
 
 #include "quality/test_pictures.h"
 #include "tools/cli_support.h"
+#include "tools/command_options.h"
 #include "tools/commands.h"
 
 namespace kal {
@@ -19,8 +20,8 @@ std::string names() {
   return list;
 }
 
-int TestPicture(int argc, char** argv) {
-  const cli::ParsedArgs args = cli::parseArgs(argc, argv, {});
+int testPicture(int argc, char** argv) {
+  const cli::ParsedArgs args = cli::parseArgs(argc, argv, optionsOf("testpicture"));
   if (args.helpRequested) {
     std::printf(
         "usage: kalvox testpicture NAME OUT.png\n"
@@ -49,7 +50,7 @@ int TestPicture(int argc, char** argv) {
 }  // namespace
 
 int runTestPicture(int argc, char** argv) {
-  return cli::runCommand("testpicture", [&] { return TestPicture(argc, argv); });
+  return cli::runCommand("testpicture", [&] { return testPicture(argc, argv); });
 }
 
 }  // namespace kal

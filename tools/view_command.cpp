@@ -8,6 +8,7 @@
 
 #include "formats/movie_reader.h"
 #include "tools/cli_support.h"
+#include "tools/command_options.h"
 #include "tools/commands.h"
 #include "tools/picture_folder.h"
 #include "viewer/decode/view_pictures.h"
@@ -35,15 +36,7 @@ QImage toImage(const std::vector<std::uint8_t>& rgb, int width, int height) {
 }
 
 int view(int argc, char** argv) {
-  const cli::ParsedArgs args = cli::parseArgs(argc, argv,
-                                              {{"--png-dir", "", true},
-                                               {"--average", "", true},
-                                               {"--brightness", "", true},
-                                               {"--contrast", "", true},
-                                               {"--ticks", "", true},
-                                               {"--large", "", false},
-                                               {"--format", "", true},
-                                               {"--force", "", false}});
+  const cli::ParsedArgs args = cli::parseArgs(argc, argv, optionsOf("view"));
   if (args.helpRequested) {
     std::fputs(kUsage, stdout);
     return 0;

@@ -44,7 +44,7 @@ AudioOutput::~AudioOutput() {
   if (sink_) sink_->stop();
 }
 
-static std::unique_ptr<PeriodStream> SilentStart() {
+static std::unique_ptr<PeriodStream> silentStart() {
   auto stream = std::make_unique<PeriodStream>();
   stream->open(QIODevice::ReadOnly);
   const std::vector<std::int16_t> silence(kTxSamplesPerPicture, 0);
@@ -54,7 +54,7 @@ static std::unique_ptr<PeriodStream> SilentStart() {
 }
 
 bool AudioOutput::startDevice(QString* error) {
-  stream_ = SilentStart();
+  stream_ = silentStart();
   connect(stream_.get(), &PeriodStream::periodHandedOver, this, [this] {
     ++handedOver_;
     emit periodHandedOver();
@@ -126,7 +126,7 @@ bool AudioOutput::startFile(const QString& path, Pacing pacing, QString* error) 
     return false;
   }
   pacing_ = pacing;
-  stream_ = SilentStart();
+  stream_ = silentStart();
   connect(stream_.get(), &PeriodStream::periodHandedOver, this, [this] {
     ++handedOver_;
     emit periodHandedOver();

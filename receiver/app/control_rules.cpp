@@ -14,23 +14,6 @@ constexpr int kHorizontalMax = 400;
 constexpr int kHorizontalMiddle = 200;
 constexpr int kVerticalMax = 256;
 
-bool carriesPosition(ScrollCode code) {
-  switch (code) {
-    case ScrollCode::LineUp:
-    case ScrollCode::LineDown:
-    case ScrollCode::PageUp:
-    case ScrollCode::PageDown:
-    case ScrollCode::ThumbTrack:
-    case ScrollCode::Top:
-    case ScrollCode::Bottom:
-      return true;
-    case ScrollCode::ThumbPosition:
-    case ScrollCode::EndTrack:
-      return false;
-  }
-  return false;
-}
-
 }  // namespace
 
 bool isHorizontalTrackbar(int id) {

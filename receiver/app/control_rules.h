@@ -5,24 +5,10 @@
 
 #include <string>
 
-#include "receiver/app/receiver_settings.h"
+#include "platform/dialogs/scroll_code.h"
+#include "receiver/settings.h"
 
 namespace kal {
-
-// Trackbar notification codes. Only a moving thumb, a step, a page or a jump to
-// an end carries a new position; a released thumb and the end of a scroll repeat
-// a position already handled and change nothing.
-enum class ScrollCode {
-  LineUp = 0,
-  LineDown = 1,
-  PageUp = 2,
-  PageDown = 3,
-  ThumbPosition = 4,
-  ThumbTrack = 5,
-  Top = 6,
-  Bottom = 7,
-  EndTrack = 8,
-};
 
 struct TrackbarRange {
   int minimum;

@@ -5,21 +5,14 @@
 
 #include <array>
 
+#include "platform/dialogs/dialog_units.h"
 #include "receiver/app/control_ids.h"
 
 namespace kal {
 
 enum class ControlKind { PushButton, Label, CheckBox, HorizontalTrackbar, VerticalTrackbar };
 
-struct Rect {
-  int x;
-  int y;
-  int width;
-  int height;
-  friend bool operator==(const Rect&, const Rect&) = default;
-};
-
-struct ControlSpec {
+struct ControlPlace {
   int id;  // kIdNone for labels that never change
   ControlKind kind;
   const char* caption;
@@ -31,7 +24,7 @@ inline constexpr Rect kDialogSizeUnits{0, 0, 300, 260};
 inline constexpr int kPictureWidth = 288;   // picture area at the client's top left
 inline constexpr int kPictureHeight = 192;
 
-inline constexpr std::array<ControlSpec, 23> kDialogControls{{
+inline constexpr std::array<ControlPlace, 23> kDialogControls{{
     {kIdOpenFile, ControlKind::PushButton, "Open file to save", {135, 210, 65, 17}},
     {kIdCloseFile, ControlKind::PushButton, "Close file", {200, 210, 35, 17}},
     {kIdFramesSaved, ControlKind::Label, "0 frames saved", {135, 228, 170, 14}},
@@ -56,18 +49,5 @@ inline constexpr std::array<ControlSpec, 23> kDialogControls{{
     {kIdNone, ControlKind::Label, "MONO<---------Saturation--------->COLOUR", {0, 218, 130, 10}},
     {kIdSaturationLabel, ControlKind::Label, "100%", {135, 198, 60, 10}},
 }};
-
-// Dialog base units of a font: the average width of its letters and its height,
-// in pixels. One dialog unit is a quarter of the first, an eighth of the second.
-struct DialogBaseUnits {
-  int x;
-  int y;
-};
-
-// Base units from the summed advance of the 52 letters A..Z a..z and the height.
-DialogBaseUnits dialogBaseUnits(int advanceOf52Letters, int fontHeight);
-
-// A rectangle in dialog units converted to pixels (rounded to the nearest pixel).
-Rect dialogUnitsToPixels(const Rect& units, DialogBaseUnits base);
 
 }  // namespace kal

@@ -30,10 +30,14 @@
 #include "formats/picture_signal.h"
 #include "platform/audio_in/audio_capture.h"
 #include "platform/audio_in/file_playback.h"
+#include "platform/dialogs/dialog_font_units.h"
+#include "platform/dialogs/slider_scroll.h"
+#include "platform/dialogs/status_line.h"
 #include "receiver/app/control_ids.h"
+#include "receiver/app/recorder_controls.h"
 #include "receiver/app/dialog_layout.h"
 #include "receiver/app/help_texts.h"
-#include "receiver/app/picture_area.h"
+#include "receiver/app/received_picture_area.h"
 #include "receiver/picture/receiver_chain.h"
 #include "receiver/picture/receiver_image.h"
 
@@ -41,7 +45,6 @@ namespace kal {
 
 namespace {
 
-constexpr const char* kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 constexpr const char* kWriteFailedNote = " - write failed";
 
 // The dialog font: a sans-serif face at 11 pixels, whose base units (about 6 by
@@ -61,19 +64,6 @@ QIcon makeIcon() {
   const QColor colours[] = {Qt::red, Qt::green, Qt::blue, Qt::white};
   for (int i = 0; i < 4; ++i) painter.fillRect(3 + i * 7, 4 + i * 3, 5, 24 - i * 3, colours[i]);
   return QIcon(pixmap);
-}
-
-ScrollCode codeOfAction(int action) {
-  switch (action) {
-    case QAbstractSlider::SliderSingleStepAdd: return ScrollCode::LineDown;
-    case QAbstractSlider::SliderSingleStepSub: return ScrollCode::LineUp;
-    case QAbstractSlider::SliderPageStepAdd: return ScrollCode::PageDown;
-    case QAbstractSlider::SliderPageStepSub: return ScrollCode::PageUp;
-    case QAbstractSlider::SliderToMinimum: return ScrollCode::Top;
-    case QAbstractSlider::SliderToMaximum: return ScrollCode::Bottom;
-    case QAbstractSlider::SliderMove: return ScrollCode::ThumbTrack;
-    default: return ScrollCode::EndTrack;
-  }
 }
 
 }  // namespace
@@ -96,6 +86,9 @@ MainDialog::MainDialog(QWidget* parent)
   inputButton->setToolTip(tr("Choose the sound input device"));
   connect(inputButton, &QToolButton::clicked, this, &MainDialog::chooseDevice);
   status_->addPermanentWidget(inputButton);
+  statusLine_ = new StatusLine(status_);
+  statusLine_->setObjectName("status");
+  status_->addWidget(statusLine_, 1);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -120,26 +113,22 @@ MainDialog::~MainDialog() {
 }
 
 void MainDialog::buildControls() {
-  // Base units from the font's unrounded metrics: the height rounded up to whole
-  // pixels, as a text line of the font occupies them.
-  const QFontMetricsF metrics(font());
-  const DialogBaseUnits base =
-      dialogBaseUnits(qRound(metrics.horizontalAdvance(QString::fromLatin1(kLetters))), qCeil(metrics.height()));
+  const DialogBaseUnits base = dialogBaseUnits(font());
   const Rect size = dialogUnitsToPixels(kDialogSizeUnits, base);
   client_ = new QWidget(this);
   client_->setFixedSize(size.width, size.height);
-  picture_ = new PictureArea(client_);
+  picture_ = new ReceivedPictureArea(client_);
   picture_->move(0, 0);
 
-  for (const ControlSpec& spec : kDialogControls) {
-    const QString caption = QString::fromUtf8(spec.caption);
+  for (const ControlPlace& item : kDialogControls) {
+    const QString caption = QString::fromUtf8(item.caption);
     QWidget* widget = nullptr;
-    Rect place = spec.place;
-    switch (spec.kind) {
+    Rect place = item.place;
+    switch (item.kind) {
       case ControlKind::PushButton: {
         auto* button = new QPushButton(caption, client_);
         button->setAutoDefault(false);
-        connect(button, &QPushButton::clicked, this, [this, id = spec.id] { command(id); });
+        connectButton(button, item.id);
         widget = button;
         place = dialogUnitsToPixels(place, base);
         break;
@@ -162,16 +151,16 @@ void MainDialog::buildControls() {
       case ControlKind::CheckBox: {
         auto* box = new QCheckBox(caption, client_);
         // The box toggles its own mark; the setting is toggled by the command.
-        connect(box, &QCheckBox::clicked, this, [this, id = spec.id] { command(id); });
+        connect(box, &QCheckBox::clicked, this, [this, id = item.id] { changeSetting(id); });
         widget = box;
         place = dialogUnitsToPixels(place, base);
         break;
       }
       case ControlKind::HorizontalTrackbar:
       case ControlKind::VerticalTrackbar: {
-        const bool vertical = spec.kind == ControlKind::VerticalTrackbar;
+        const bool vertical = item.kind == ControlKind::VerticalTrackbar;
         auto* slider = new QSlider(vertical ? Qt::Vertical : Qt::Horizontal, client_);
-        const TrackbarRange range = trackbarRange(spec.id);
+        const TrackbarRange range = trackbarRange(item.id);
         slider->setRange(range.minimum, range.maximum);
         slider->setPageStep((range.maximum - range.minimum) / 5);
         slider->setTickPosition(QSlider::NoTicks);
@@ -181,11 +170,11 @@ void MainDialog::buildControls() {
           slider->setInvertedControls(true);
         }
         slider->setValue(range.maximum / 2);
-        const int id = spec.id;
+        const int id = item.id;
         connect(slider, &QSlider::sliderMoved, this,
                 [this, id](int position) { trackbar(id, ScrollCode::ThumbTrack, position); });
         connect(slider, &QSlider::actionTriggered, this, [this, id, slider](int action) {
-          trackbar(id, codeOfAction(action), slider->sliderPosition());
+          trackbar(id, scrollCodeOfAction(action), slider->sliderPosition());
         });
         connect(slider, &QSlider::sliderReleased, this,
                 [this, id, slider] { trackbar(id, ScrollCode::ThumbPosition, slider->sliderPosition()); });
@@ -194,40 +183,58 @@ void MainDialog::buildControls() {
       }
     }
     widget->setGeometry(place.x, place.y, place.width, place.height);
-    widget->setProperty("controlId", spec.id);
-    if (spec.id != kIdNone) controls_.insert(spec.id, widget);
-    if (spec.id == kIdCloseFile || spec.id == kIdStartSave) widget->setEnabled(false);
+    widget->setProperty("controlId", item.id);
+    if (item.id != kIdNone) controls_.insert(item.id, widget);
+    if (item.id == kIdCloseFile || item.id == kIdStartSave) widget->setEnabled(false);
+  }
+}
+
+void MainDialog::connectButton(QPushButton* button, int id) {
+  switch (id) {
+    case kIdOpenFile:
+      connect(button, &QPushButton::clicked, this, &MainDialog::openFileToSave);
+      break;
+    case kIdCloseFile:
+      connect(button, &QPushButton::clicked, this, &MainDialog::closeRecording);
+      break;
+    case kIdStartSave:
+      connect(button, &QPushButton::clicked, this, &MainDialog::toggleSaving);
+      break;
+    default:
+      break;
   }
 }
 
 void MainDialog::buildMenu() {
   menuBar_ = new QMenuBar(this);
-  auto add = [this](QMenu* menu, const char* text, int id) {
+  auto add = [this](QMenu* menu, const char* text, int id, auto slot) {
     QAction* action = menu->addAction(QString::fromUtf8(text));
-    connect(action, &QAction::triggered, this, [this, id] { command(id); });
+    connect(action, &QAction::triggered, this, slot);
     actions_.insert(id, action);
   };
+  // The menu items that change a setting go through the control rules by id.
+  auto setting = [this](int id) { return [this, id] { changeSetting(id); }; };
   QMenu* file = menuBar_->addMenu(QStringLiteral("&File"));
-  add(file, "&Open", kIdOpenFile);
+  add(file, "&Open", kIdOpenFile, [this] { openFileToSave(); });
   file->addSeparator();
-  add(file, "&Exit", kIdExit);
+  add(file, "&Exit", kIdExit, [this] { close(); });
   QMenu* size = menuBar_->addMenu(QStringLiteral("&Screen Size"));
-  add(size, "Small", kIdSmall);
+  add(size, "Small", kIdSmall, setting(kIdSmall));
   size->addSeparator();
-  add(size, "Large", kIdLarge);
+  add(size, "Large", kIdLarge, setting(kIdLarge));
   QAction* adjust = menuBar_->addAction(QStringLiteral("&Adjust input"));
-  connect(adjust, &QAction::triggered, this, [this] { command(kIdAdjustInput); });
+  connect(adjust, &QAction::triggered, this, &MainDialog::adjustInput);
   actions_.insert(kIdAdjustInput, adjust);
   QMenu* noise = menuBar_->addMenu(QStringLiteral("Noise filter"));
-  add(noise, "Light filter", kIdLightFilter);
+  add(noise, "Light filter", kIdLightFilter, setting(kIdLightFilter));
   noise->addSeparator();
-  add(noise, "Medium filter", kIdMediumFilter);
+  add(noise, "Medium filter", kIdMediumFilter, setting(kIdMediumFilter));
   noise->addSeparator();
-  add(noise, "Heavy filter", kIdHeavyFilter);
+  add(noise, "Heavy filter", kIdHeavyFilter, setting(kIdHeavyFilter));
   QMenu* help = menuBar_->addMenu(QStringLiteral("&Help"));
-  add(help, "&Help", kIdHelp);
+  add(help, "&Help", kIdHelp, [this] { showHelp(); });
   help->addSeparator();
-  add(help, "&About", kIdAbout);
+  add(help, "&About", kIdAbout, [this] { showAbout(); });
 }
 
 void MainDialog::setStartState() {
@@ -261,14 +268,13 @@ void MainDialog::command(int id) {
       close();
       return;
     case kIdStartSave:
-      if (!chain_->recorder().toggleSaving()) reportWriteFailure();
-      refreshRecorderControls();
+      toggleSaving();
       return;
     case kIdHelp:
-      showInformation(kHelpTitle, helpText());
+      showHelp();
       return;
     case kIdAbout:
-      showInformation(kAboutTitle, aboutText());
+      showAbout();
       return;
     case kIdAdjustInput:
       adjustInput();
@@ -280,8 +286,21 @@ void MainDialog::command(int id) {
       openFileToSave();
       return;
     default:
-      break;
+      changeSetting(id);
+      return;
   }
+}
+
+void MainDialog::toggleSaving() {
+  if (!chain_->recorder().toggleSaving()) reportWriteFailure();
+  refreshRecorderControls();
+}
+
+void MainDialog::showHelp() { showInformation(kHelpTitle, helpText()); }
+
+void MainDialog::showAbout() { showInformation(kAboutTitle, aboutText()); }
+
+void MainDialog::changeSetting(int id) {
   if (!applyCommand(settings_, id)) return;  // ids outside the table change nothing
   if (id == kIdLightFilter || id == kIdMediumFilter || id == kIdHeavyFilter)
     static_cast<QCheckBox*>(control(kIdNoiseFilter))
@@ -302,12 +321,12 @@ void MainDialog::processBlock(std::span<const std::int16_t> block) {
 void MainDialog::refreshRecorderControls() {
   const Recorder& recorder = chain_->recorder();
   auto* start = static_cast<QPushButton*>(control(kIdStartSave));
-  start->setEnabled(recorder.startEnabled());
-  start->setText(QString::fromUtf8(recorder.startCaption()));
-  control(kIdCloseFile)->setEnabled(recorder.closeEnabled());
+  start->setEnabled(startEnabled(recorder));
+  start->setText(QString::fromUtf8(startCaption(recorder)));
+  control(kIdCloseFile)->setEnabled(closeEnabled(recorder));
   auto* label = static_cast<QLabel*>(control(kIdFramesSaved));
-  if (recorder.fileOpen() && !recorder.label().empty()) {
-    QString text = QString::fromStdString(recorder.label());
+  if (recorder.fileOpen() && !framesSavedLabel(recorder).empty()) {
+    QString text = QString::fromStdString(framesSavedLabel(recorder));
     if (!lastError_.isEmpty()) text += QString::fromLatin1(kWriteFailedNote);
     label->setText(text);
     label->setToolTip(lastError_);
@@ -352,13 +371,13 @@ bool MainDialog::openRecording(const QString& path, Recorder::Replace replace) {
   writeFailureShown_ = false;
   lastError_.clear();
   refreshRecorderControls();
-  static_cast<QLabel*>(control(kIdFramesSaved))->setText(QString::fromStdString(recorder.label()));
+  static_cast<QLabel*>(control(kIdFramesSaved))->setText(QString::fromStdString(framesSavedLabel(recorder)));
   return true;
 }
 
 bool MainDialog::closeRecording() {
   Recorder& recorder = chain_->recorder();
-  if (!recorder.closeEnabled()) return true;
+  if (!closeEnabled(recorder)) return true;
   const bool ok = recorder.close();
   if (!ok) reportWriteFailure();
   refreshRecorderControls();
@@ -482,9 +501,9 @@ void MainDialog::stopInput() {
   playback_->stop();
 }
 
-void MainDialog::setStatus(const QString& text) { status_->showMessage(text); }
+void MainDialog::setStatus(const QString& text) { statusLine_->setStatus(text); }
 
-QString MainDialog::statusText() const { return status_->currentMessage(); }
+QString MainDialog::statusText() const { return statusLine_->text(); }
 
 void MainDialog::repaintPictureArea() {
   // A repaint blacks the Small picture out until the next buffer draws it

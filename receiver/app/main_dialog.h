@@ -14,21 +14,23 @@
 #include <span>
 
 #include "receiver/app/control_rules.h"
-#include "receiver/app/receiver_settings.h"
 #include "receiver/picture/recorder.h"
+#include "receiver/settings.h"
 
 class QAction;
 class QLabel;
 class QMenuBar;
 class QMessageBox;
+class QPushButton;
 class QStatusBar;
 class QAudioDevice;
 
 namespace kal {
 
 class AudioCapture;
+class StatusLine;
 class FilePlayback;
-class PictureArea;
+class ReceivedPictureArea;
 class ReceiverChain;
 
 class MainDialog : public QDialog {
@@ -48,8 +50,16 @@ class MainDialog : public QDialog {
   // The work for one filled capture buffer (12288 samples): process, draw, count.
   void processBlock(std::span<const std::int16_t> block);
 
-  // Commands by id (menu items, buttons, check boxes), as the controls send them.
+  // What the control or menu item with this id does (the command line and tests
+  // use it; the controls are connected to their own slots). Ids outside the
+  // command table change nothing.
   void command(int id);
+  // Start save / Pause save / Resume.
+  void toggleSaving();
+  void showHelp();
+  void showAbout();
+  // A check box or menu item that changes a setting, by the control rules' id.
+  void changeSetting(int id);
   // A trackbar notification, as the sliders send them.
   void trackbar(int id, ScrollCode code, int position);
 
@@ -66,7 +76,7 @@ class MainDialog : public QDialog {
   QWidget* control(int id) const { return controls_.value(id); }
   QAction* menuAction(int id) const { return actions_.value(id); }
   QMenuBar* menuBar() const { return menuBar_; }
-  PictureArea* pictureArea() const { return picture_; }
+  ReceivedPictureArea* pictureArea() const { return picture_; }
   QString statusText() const;
   // The failure shown for the current movie file, and whether any write of the
   // run failed (files opened since included).
@@ -87,6 +97,7 @@ class MainDialog : public QDialog {
  private:
   void buildControls();
   void buildMenu();
+  void connectButton(QPushButton* button, int id);
   void setStartState();
   void refreshLabels();
   void refreshRecorderControls();
@@ -105,8 +116,9 @@ class MainDialog : public QDialog {
   QHash<int, QAction*> actions_;
   QMenuBar* menuBar_ = nullptr;
   QWidget* client_ = nullptr;
-  PictureArea* picture_ = nullptr;
+  ReceivedPictureArea* picture_ = nullptr;
   QStatusBar* status_ = nullptr;
+  StatusLine* statusLine_ = nullptr;
   AudioCapture* capture_ = nullptr;
   FilePlayback* playback_ = nullptr;
   std::function<QString()> chooseSaveFile_;

@@ -25,7 +25,7 @@
 #include "receiver/app/dialog_layout.h"
 #include "receiver/app/kalvue_test_support.h"
 #include "receiver/app/main_dialog.h"
-#include "receiver/app/picture_area.h"
+#include "receiver/app/received_picture_area.h"
 #include "receiver/picture/receiver_chain.h"
 #include "receiver/picture/receiver_image.h"
 
@@ -114,7 +114,7 @@ void MainDialogTest::startState() {
   for (QObject* child : d.pictureArea()->parentWidget()->children())
     if (child->property("controlId").isValid()) order << child->property("controlId").toInt();
   QList<int> expected;
-  for (const ControlSpec& spec : kDialogControls) expected << spec.id;
+  for (const ControlPlace& item : kDialogControls) expected << item.id;
   QCOMPARE(order, expected);
   QCOMPARE(slider(d, kIdSaturation)->geometry(), QRect(0, 315, 192, 27));
   QCOMPARE(slider(d, kIdContrast)->geometry(), QRect(365, 80, 25, 85));

@@ -24,6 +24,18 @@ constexpr std::array<int, kMeasuredBins> measuredCarriers() {
 }
 constexpr std::array<int, kMeasuredBins> kMeasuredCarriers = measuredCarriers();
 
+// Colour balance b adds b * s / kBalanceScale to the discriminator of slot s.
+constexpr double kBalanceScale = 5000.0;
+// A frequency offset of this many hertz makes a tune correction of 1.0 in the
+// colour-difference planes.
+constexpr double kTuneCorrectionHz = 11.0;
+// The colour-difference planes: each colour slot from 46 on (the 13 colour
+// carriers) spread over four slots from slot 10, the width of the luma slots,
+// and the blue difference of carrier 19 alone over slots 10..81.
+constexpr int kColourSpread = 4;
+constexpr int kSpreadColourSlots = kLastSlot - kRedFirstSlot + 1;  // 13
+constexpr int kBluePlaneLastSlot = 81;
+
 using Floats8 = float __attribute__((vector_size(32)));
 
 // Frequency shift: out = -h * sin and -h * cos of the mixer phase, each product
@@ -210,12 +222,12 @@ void Demodulator::measure(const SampleHistory& history, const ReceiverSettings& 
             lastNewerHalf_.begin());
 }
 
-void Demodulator::discriminate(const ReceiverSettings& settings, std::span<std::uint8_t> record) {
+void Demodulator::discriminate(int colourBalance, std::span<std::uint8_t> record) {
   const bool saving = !record.empty();
   std::int32_t bytes[kFrameSlots];
   double tilt[kFrameSlots];
   for (int s = kFirstSlot; s <= kLastSlot; ++s) {
-    tilt[s - kFirstSlot] = static_cast<double>(settings.colourBalance * s) / 5000.0;
+    tilt[s - kFirstSlot] = static_cast<double>(colourBalance * s) / kBalanceScale;
   }
   // Sub-lines are independent; the record byte of line l, slot s, sub-line p
   // goes to position ((l - 1) * 49 + (s - 10)) * 3 + (p - 1) all the same.
@@ -235,17 +247,17 @@ void Demodulator::discriminate(const ReceiverSettings& settings, std::span<std::
     }
   }
 
-  const double tune = static_cast<float>(static_cast<double>(tuneOffset_) / 11.0);
+  const double tune = static_cast<float>(static_cast<double>(tuneOffset_) / kTuneCorrectionHz);
   for (int p = 0; p < kSubLines; ++p) {
     SubLinePlanes& pl = planes_[p];
     for (int l = 1; l <= kHistoryLines; ++l) {
       const int row = kPlaneSlots * l;
-      for (int j = 0; j <= 12; ++j) {
+      for (int j = 0; j < kSpreadColourSlots; ++j) {
         const double v = pl.discriminator[row + kRedFirstSlot + j] - tune;
-        for (int i = 0; i < 4; ++i) pl.red[row + kFirstSlot + 4 * j + i] = v;
+        for (int i = 0; i < kColourSpread; ++i) pl.red[row + kFirstSlot + kColourSpread * j + i] = v;
       }
       const double b = pl.discriminator[row + kBlueFirstSlot] - tune;
-      for (int s = 10; s <= 81; ++s) pl.blue[row + s] = b;
+      for (int s = kFirstSlot; s <= kBluePlaneLastSlot; ++s) pl.blue[row + s] = b;
     }
   }
 }

@@ -11,7 +11,7 @@
 
 #include "formats/movie_frame.h"
 #include "formats/picture_signal.h"
-#include "receiver/app/receiver_settings.h"
+#include "receiver/settings.h"
 #include "receiver/demod/capture_schedule.h"
 
 namespace kal {
@@ -46,10 +46,10 @@ class Demodulator {
   // over the whole history (fills the phasor planes).
   void measure(const SampleHistory& history, const ReceiverSettings& settings);
 
-  // Discriminator planes, record bytes, colour-difference planes. `record` is
-  // either empty (not saving) or the 14112 bytes of the two frame slots that
-  // start at the recorder's slot counter.
-  void discriminate(const ReceiverSettings& settings, std::span<std::uint8_t> record);
+  // Discriminator planes, record bytes, colour-difference planes, with the
+  // tuning of the last measure. `record` is either empty (not saving) or the
+  // 14112 bytes of the two frame slots that start at the recorder's slot counter.
+  void discriminate(int colourBalance, std::span<std::uint8_t> record);
 
   // The planes of sub-lines 1, 2, 3 (indices 0, 1, 2).
   const std::array<SubLinePlanes, kSubLines>& planes() const { return planes_; }
@@ -76,6 +76,7 @@ class Demodulator {
   std::vector<double> mixerSin_, mixerCos_;
   float mixerOffset_ = 0.0f;
   bool mixerReady_ = false;
+  // The frequency offset of the last measure: the one tuning discriminate uses.
   float tuneOffset_ = 0.0f;
   // What the last measure saw, to take over the phasors of the older half.
   bool lastUnshifted_ = false;

@@ -27,7 +27,7 @@ struct Pass {
   std::vector<std::uint8_t> record = std::vector<std::uint8_t>(kRecordBytesPerBuffer, 0xAA);
   void go(const SampleHistory& h, const ReceiverSettings& s) {
     demod.measure(h, s);
-    demod.discriminate(s, record);
+    demod.discriminate(s.colourBalance, record);
   }
   double disc(int p, int line, int slot) const {
     return demod.planes()[p].discriminator[kPlaneSlots * line + slot];

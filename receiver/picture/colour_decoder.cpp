@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "formats/picture_rows.h"
+
 namespace kal {
 namespace {
 
@@ -172,47 +174,11 @@ void decodeColour(const std::array<SubLinePlanes, kSubLines>& planes, const Rece
 }
 
 void horizontalFilter(DisplayBuffer& display) {
-  // In place from right to left: the right neighbour is already smoothed, so
-  // each channel of each row is a chain that carries its last result along.
-  // Four rows at a time keep twelve independent chains in flight.
-  constexpr int kRows = 4;
-  static_assert(kComputedRows % kRows == 0);
-  for (int m0 = 0; m0 < kComputedRows; m0 += kRows) {
-    std::uint8_t* rows[kRows];
-    int right[kRows][3];
-    for (int i = 0; i < kRows; ++i) {
-      rows[i] = display.row(1 + 3 * (m0 + i));
-      for (int ch = 0; ch < 3; ++ch) right[i][ch] = rows[i][3 * (kDisplayWidth - 1) + ch];
-    }
-    for (int p = kDisplayWidth - 2; p >= 1; --p) {
-      for (int i = 0; i < kRows; ++i) {
-        std::uint8_t* px = rows[i] + 3 * p;
-        for (int ch = 0; ch < 3; ++ch) {
-          right[i][ch] = shiftHalfEven(2 * px[ch] + right[i][ch] + px[ch - 3], 2);
-          px[ch] = static_cast<std::uint8_t>(right[i][ch]);
-        }
-      }
-    }
-  }
+  smoothRows(display.row(1), kComputedRows, 3 * kDisplayRowBytes, kDisplayWidth);
 }
 
 void verticalStep(DisplayBuffer& display, bool interpolate) {
-  for (int r = 1; r <= kLastComputedRow; r += 3) {
-    const std::uint8_t* a = display.row(r);
-    const std::uint8_t* b = display.row(r + 3);
-    std::uint8_t* first = display.row(r + 1);
-    std::uint8_t* second = display.row(r + 2);
-    if (interpolate) {
-      // A third never falls on a half: rounding is (x + 1) / 3.
-      for (int i = 0; i < kDisplayRowBytes; ++i) {
-        first[i] = static_cast<std::uint8_t>((2u * a[i] + b[i] + 1u) / 3u);
-        second[i] = static_cast<std::uint8_t>((a[i] + 2u * b[i] + 1u) / 3u);
-      }
-    } else {
-      std::memcpy(first, a, kDisplayRowBytes);
-      std::memcpy(second, a, kDisplayRowBytes);
-    }
-  }
+  fillBetweenRows(display.row(1), kComputedRows, kDisplayRowBytes, interpolate);
 }
 
 void renderPicture(const std::array<SubLinePlanes, kSubLines>& planes, const ReceiverSettings& settings,

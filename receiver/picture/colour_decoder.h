@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "receiver/app/receiver_settings.h"
+#include "receiver/settings.h"
 #include "receiver/demod/demodulator.h"
 #include "receiver/picture/display_buffer.h"
 

@@ -8,7 +8,7 @@
 #include <span>
 
 #include "formats/picture_signal.h"
-#include "receiver/app/receiver_settings.h"
+#include "receiver/settings.h"
 #include "receiver/demod/capture_schedule.h"
 #include "receiver/demod/demodulator.h"
 #include "receiver/picture/display_buffer.h"

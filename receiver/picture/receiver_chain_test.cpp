@@ -48,7 +48,7 @@ TEST(ReceiverChain, EveryBufferGivesThePictureOfAFreshDecode) {
 
     auto fresh = std::make_unique<Demodulator>();
     fresh->measure(chain.schedule().history(), s);
-    fresh->discriminate(s, {});
+    fresh->discriminate(s.colourBalance, {});
     renderPicture(fresh->planes(), s, expected);
     const auto got = chain.display().bytes();
     for (std::size_t i = 0; i < got.size(); ++i) {

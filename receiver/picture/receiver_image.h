@@ -3,7 +3,7 @@
 
 #include <QImage>
 
-#include "receiver/app/receiver_settings.h"
+#include "receiver/settings.h"
 #include "receiver/picture/display_buffer.h"
 
 namespace kal {

@@ -1,11 +1,12 @@
-// The recorder: the record buffer, its slot counter and the movie file the
-// frames go to, with the user's Open, Start save / Pause save / Resume and Close
-// file. Each frame is written to the file as soon as its buffer has been
-// processed, so a crash or power cut loses nothing already received; Close
-// flushes the file to the disk. The slot counter still runs in blocks of 50,
-// as the record buffer holds them. A failed write is reported, its frame is
-// kept for Resume and not counted as saved, and the file keeps every whole
-// frame written before.
+// The recorder: the record buffer, its slot counter and the saving state, with
+// the user's Open, Start save / Pause save / Resume and Close file; the frames
+// go to a movie file through the movie writer. (The buttons' captions and the
+// frames-saved label are made from this state in receiver/app.) Each frame is
+// written as soon as its buffer has been processed, so a crash or power cut
+// loses nothing already received; Close flushes the file to the disk. The slot
+// counter still runs in blocks of 50, as the record buffer holds them. A
+// failed write is reported, its frame is kept for Resume or Close and not
+// counted as saved, and the file keeps every whole frame written before.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "formats/movie_frame.h"
+#include "formats/movie_writer.h"
 
 namespace kal {
 
@@ -24,17 +26,14 @@ class Recorder {
   Recorder(const Recorder&) = delete;
   Recorder& operator=(const Recorder&) = delete;
 
-  // When an existing file is emptied: at once (the user chose to replace it
-  // in a save dialog), or only when the first frame is written, so that a
-  // recording that never receives a frame leaves the file as it was.
-  enum class Replace { AtOpen, AtFirstFrame };
+  using Replace = MovieWriter::Replace;
 
   // Open with a chosen path, from any state: saving stops, a file open before is
-  // finished (its waiting frames written), then `path` is created or emptied.
-  // State: file ready, counters 0. Returns false when `path` cannot be opened
-  // or is not a regular file (a FIFO, device or socket; then no file is open)
-  // or the file before could not be finished (the new one is open all the
-  // same); error() says why, fileOpen() tells which.
+  // finished (its waiting frames written), then `path` is created or emptied
+  // (at once, or at its first frame: see MovieWriter). State: file ready,
+  // counters 0. Returns false when `path` cannot be opened or is not a regular
+  // file (then no file is open) or the file before could not be finished (the
+  // new one is open all the same); error() says why, fileOpen() tells which.
   bool open(const std::string& path, Replace replace = Replace::AtOpen);
   // Open whose file dialog was cancelled: saving stops, file-open flag off,
   // saved-frames base 0; a file opened before can still be closed.
@@ -57,34 +56,32 @@ class Recorder {
 
   bool fileOpen() const { return fileOpen_; }
   bool saving() const { return saving_; }
-  bool startEnabled() const { return fileOpen_; }   // button "Start save"
-  bool closeEnabled() const { return closeEnabled_; }  // button "Close file"
-  const char* startCaption() const;  // "Start save", "Pause save" or "Resume"
+  // Start save was pressed since the file was opened (pausing does not clear it).
+  bool started() const { return started_; }
+  // A file is held, so Close file has something to finish.
+  bool fileHeld() const { return writer_.isOpen(); }
   int slotCounter() const { return slotCounter_; }
   long long savedBase() const { return savedBase_; }
-  // The frames-saved label: "n frames saved    m bytes saved" (empty at start).
-  const std::string& label() const { return label_; }
+  // Frames counted as saved when last reported (at Open and for every counted
+  // frame); -1 until a file was first opened. Kept after Close.
+  long long framesReported() const { return framesReported_; }
   // Why the last operation failed.
   const std::string& error() const { return error_; }
 
  private:
   bool writeWaitingFrames();
   bool finishFile();
-  void setLabel();
+  void report() { framesReported_ = savedBase_ + slotCounter_; }
 
   std::vector<std::uint8_t> recordBuffer_;
-  int fd_ = -1;
-  std::string path_;
+  MovieWriter writer_;
   bool fileOpen_ = false;
   bool saving_ = false;
-  bool closeEnabled_ = false;
   bool started_ = false;  // Start save was pressed since Open: caption "Resume"
   int writtenSlots_ = 0;  // slots of this block already in the file
-  bool emptyAtFirstFrame_ = false;  // Replace::AtFirstFrame and nothing written yet
   int slotCounter_ = 0;
   long long savedBase_ = 0;
-  long long fileFrames_ = 0;  // whole frames in the file
-  std::string label_;
+  long long framesReported_ = -1;
   std::string error_;
 };
 

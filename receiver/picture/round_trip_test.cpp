@@ -22,7 +22,7 @@ TEST(RoundTrip, LumaRecordBytesFollowTheSentLuma) {
     for (int x = 0; x < kCaptureRowBytes; ++x) bitmap[(kSourceHeight - 1 - y) * kCaptureRowBytes + x] = grey(y);
   }
   std::vector<std::int16_t> period(kTxSamplesPerPicture);
-  Modulate(std::span<const std::uint8_t, kCaptureBitmapBytes>(bitmap.data(), bitmap.size()),
+  modulate(std::span<const std::uint8_t, kCaptureBitmapBytes>(bitmap.data(), bitmap.size()),
            std::span<std::int16_t, kTxSamplesPerPicture>(period.data(), period.size()));
   Resampler resampler(kTxSampleRate, kRxSampleRate);
   std::vector<std::int16_t> received;

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "formats/movie_reader.h"
-#include "receiver/app/receiver_settings.h"
+#include "receiver/settings.h"
 #include "tests/e2e/child_process.h"
 #include "tests/e2e/frame_match.h"
 

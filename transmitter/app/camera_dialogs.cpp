@@ -14,7 +14,7 @@ namespace {
 
 const char* const kDefaultSize = "Driver default";
 
-QDialogButtonBox* OkCancel(QDialog* dialog) {
+QDialogButtonBox* okCancel(QDialog* dialog) {
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
   QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
@@ -38,7 +38,7 @@ VideoSourceDialog::VideoSourceDialog(const CameraSettings& current, QWidget* par
   device_->setMinimumContentsLength(24);
   auto* form = new QFormLayout(this);
   form->addRow(tr("&Device:"), device_);
-  form->addRow(OkCancel(this));
+  form->addRow(okCancel(this));
 }
 
 CameraSettings VideoSourceDialog::settings() const {
@@ -59,7 +59,7 @@ VideoFormatDialog::VideoFormatDialog(const CameraSettings& current, QWidget* par
   size_->setCurrentText(current.videoSize.empty() ? tr(kDefaultSize) : QString::fromStdString(current.videoSize));
   auto* form = new QFormLayout(this);
   form->addRow(tr("Capture &size:"), size_);
-  auto* buttons = OkCancel(this);
+  auto* buttons = okCancel(this);
   form->addRow(buttons);
   connect(size_, &QComboBox::currentTextChanged, this, [this, buttons] {
     buttons->button(QDialogButtonBox::Ok)->setEnabled(chosenSize().has_value());

@@ -6,7 +6,7 @@
 
 namespace kal {
 
-QFont CaptionFont() {
+QFont captionFont() {
   QFont font;
   font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
   font.setStyleHint(QFont::SansSerif);
@@ -19,8 +19,8 @@ QFont CaptionFont() {
   return font;
 }
 
-void DrawCaption(QPainter& painter, const std::u32string& window) {
-  const QFont font = CaptionFont();
+void drawCaption(QPainter& painter, const std::u32string& window) {
+  const QFont font = captionFont();
   const QString text = QString::fromUcs4(window.data(), static_cast<qsizetype>(window.size()));
   const QFontMetrics metrics(font);
   painter.save();

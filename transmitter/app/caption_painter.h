@@ -12,10 +12,10 @@ namespace kal {
 
 inline constexpr QPoint kCaptionOrigin{32, 75};
 
-QFont CaptionFont();
+QFont captionFont();
 
 // Draws `window` with its top-left corner at kCaptionOrigin; the grey box is
 // the text's own cell, as wide as the text and as high as the font.
-void DrawCaption(QPainter& painter, const std::u32string& window);
+void drawCaption(QPainter& painter, const std::u32string& window);
 
 }  // namespace kal

@@ -15,8 +15,8 @@ void FrameStepper::step() {
   if (position_ > frameCount_) position_ = 0;
 }
 
-bool FrameStepper::slide(SliderAction action, int sliderPosition) {
-  if (action == SliderAction::ThumbReleased || action == SliderAction::EndScroll) return false;
+bool FrameStepper::slide(ScrollCode action, int sliderPosition) {
+  if (!carriesPosition(action)) return false;
   position_ = sliderPosition;
   return true;
 }

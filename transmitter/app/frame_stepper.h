@@ -3,20 +3,9 @@
 // the stepping timer and the position slider.
 #pragma once
 
-namespace kal {
+#include "platform/dialogs/scroll_code.h"
 
-// What the user did to the position slider.
-enum class SliderAction {
-  LineUp,
-  LineDown,
-  PageUp,
-  PageDown,
-  ThumbReleased,
-  ThumbDragged,
-  Top,
-  Bottom,
-  EndScroll,
-};
+namespace kal {
 
 class FrameStepper {
  public:
@@ -36,7 +25,7 @@ class FrameStepper {
   // The slider: a dragged thumb gives its position, the line, page, top and
   // bottom moves the slider's new position; releasing the thumb and the end of
   // a scroll change nothing. True when the position was set (show that frame).
-  bool slide(SliderAction action, int sliderPosition);
+  bool slide(ScrollCode action, int sliderPosition);
 
  private:
   int frameCount_ = 0;

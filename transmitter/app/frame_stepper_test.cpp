@@ -8,7 +8,7 @@
 namespace kal {
 namespace {
 
-std::vector<int> Steps(FrameStepper& s, int n) {
+std::vector<int> steps(FrameStepper& s, int n) {
   std::vector<int> seen;
   for (int i = 0; i < n; ++i) {
     s.step();
@@ -21,10 +21,10 @@ TEST(FrameStepper, StepsWrapAfterTheFrameCount) {
   FrameStepper s;
   EXPECT_TRUE(s.frozen());
   // No video: the frame count is 0, every step wraps straight back to 0.
-  EXPECT_EQ(Steps(s, 3), (std::vector<int>{0, 0, 0}));
+  EXPECT_EQ(steps(s, 3), (std::vector<int>{0, 0, 0}));
   s.startVideo(3);
   // Positions run 0..frame count inclusive, as the slider's range does.
-  EXPECT_EQ(Steps(s, 6), (std::vector<int>{1, 2, 3, 0, 1, 2}));
+  EXPECT_EQ(steps(s, 6), (std::vector<int>{1, 2, 3, 0, 1, 2}));
   s.togglePlay();
   EXPECT_FALSE(s.frozen());
   s.togglePlay();
@@ -40,14 +40,14 @@ TEST(FrameStepper, SliderMovesExceptOnReleaseAndEndOfScroll) {
   FrameStepper s;
   s.startVideo(100);
   struct Case {
-    SliderAction action;
+    ScrollCode action;
     int slider;
     bool moves;
   } cases[] = {
-      {SliderAction::ThumbDragged, 40, true}, {SliderAction::LineDown, 41, true},
-      {SliderAction::PageUp, 31, true},       {SliderAction::Top, 0, true},
-      {SliderAction::Bottom, 100, true},      {SliderAction::ThumbReleased, 7, false},
-      {SliderAction::EndScroll, 9, false},    {SliderAction::LineUp, 99, true},
+      {ScrollCode::ThumbTrack, 40, true}, {ScrollCode::LineDown, 41, true},
+      {ScrollCode::PageUp, 31, true},       {ScrollCode::Top, 0, true},
+      {ScrollCode::Bottom, 100, true},      {ScrollCode::ThumbPosition, 7, false},
+      {ScrollCode::EndTrack, 9, false},    {ScrollCode::LineUp, 99, true},
   };
   int expected = 0;
   for (const auto& c : cases) {
@@ -57,7 +57,7 @@ TEST(FrameStepper, SliderMovesExceptOnReleaseAndEndOfScroll) {
   }
   // Dragged while stepping: the next step goes on from there.
   s.togglePlay();
-  s.slide(SliderAction::ThumbDragged, 50);
+  s.slide(ScrollCode::ThumbTrack, 50);
   s.step();
   EXPECT_EQ(s.position(), 51);
 }

@@ -24,7 +24,7 @@ const QImage& GrabComposer::compose(const RgbPicture* source, const std::optiona
   } else {
     area_.fill(Qt::black);
   }
-  if (caption) DrawCaption(painter, *caption);
+  if (caption) drawCaption(painter, *caption);
   QPen pen(QColor(255, 255, 0), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
   painter.setPen(pen);
   const QPoint corners[] = {{kOutlineLeft, kOutlineTop},

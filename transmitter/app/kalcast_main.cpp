@@ -16,7 +16,7 @@ namespace {
 // Set by SIGINT/SIGTERM so that a file being written is completed first.
 volatile std::sig_atomic_t stopRequested = 0;
 
-void RequestStop(int) { stopRequested = 1; }
+void requestStop(int) { stopRequested = 1; }
 
 }  // namespace
 
@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
   kal::KalcastOptions options;
   QString message;
   int exitCode = 0;
-  if (!kal::ParseKalcastOptions(QApplication::arguments(), options, &message, &exitCode)) {
+  if (!kal::parseKalcastOptions(QApplication::arguments(), options, &message, &exitCode)) {
     std::fprintf(exitCode == 0 ? stdout : stderr, "%s%s\n", exitCode == 0 ? "" : "kalcast: ",
                  message.toLocal8Bit().constData());
     return exitCode;
@@ -46,8 +46,8 @@ int main(int argc, char** argv) {
   });
   window.show();
 
-  std::signal(SIGINT, RequestStop);
-  std::signal(SIGTERM, RequestStop);
+  std::signal(SIGINT, requestStop);
+  std::signal(SIGTERM, requestStop);
   QTimer stopWatch;
   QObject::connect(&stopWatch, &QTimer::timeout, &window, [&] {
     if (stopRequested) window.close();

@@ -18,7 +18,7 @@ constexpr double kMaxSeconds = 1e9;
 
 }  // namespace
 
-bool ParseKalcastOptions(const QStringList& arguments, KalcastOptions& options, QString* error, int* exitCode) {
+bool parseKalcastOptions(const QStringList& arguments, KalcastOptions& options, QString* error, int* exitCode) {
   QCommandLineParser parser;
   parser.setApplicationDescription(
       "kalcast, the Kalvox transmitter: sends the picture area as the picture signal.\n"

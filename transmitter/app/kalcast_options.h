@@ -24,6 +24,6 @@ struct KalcastOptions {
 // Parses the arguments (argv[0] first). On --help or --version prints and
 // sets `exitCode` to 0; on bad input sets `error` and `exitCode` to 2.
 // Returns true when the program should go on.
-bool ParseKalcastOptions(const QStringList& arguments, KalcastOptions& options, QString* error, int* exitCode);
+bool parseKalcastOptions(const QStringList& arguments, KalcastOptions& options, QString* error, int* exitCode);
 
 }  // namespace kal

@@ -31,7 +31,7 @@ TEST(KalcastOptions, NumbersAreStrictAndOptionsGivenOnce) {
     KalcastOptions options;
     QString error;
     int exitCode = -1;
-    const bool ok = ParseKalcastOptions(QStringList{"kalcast"} + c.args, options, &error, &exitCode);
+    const bool ok = parseKalcastOptions(QStringList{"kalcast"} + c.args, options, &error, &exitCode);
     if (c.periods < 0) {
       EXPECT_FALSE(ok);
       EXPECT_EQ(exitCode, 2);
@@ -51,7 +51,7 @@ TEST(KalcastOptions, OutputThatIsTheVideoIsRefused) {
   KalcastOptions options;
   QString error;
   int exitCode = -1;
-  EXPECT_FALSE(ParseKalcastOptions({"kalcast", picture, "--output", picture}, options, &error, &exitCode));
+  EXPECT_FALSE(parseKalcastOptions({"kalcast", picture, "--output", picture}, options, &error, &exitCode));
   EXPECT_EQ(exitCode, 2);
   EXPECT_TRUE(error.contains("same file")) << error.toStdString();
   QFile::remove(picture);

@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::uint8_t> CaptureBitmapOf(const QImage& grab) {
+std::vector<std::uint8_t> captureBitmapOf(const QImage& grab) {
   std::vector<std::uint8_t> bitmap(kCaptureBitmapBytes);
   for (int y = 0; y < kSourceHeight; ++y)
     for (int x = 0; x < kSourceWidth; ++x) {
@@ -32,7 +32,7 @@ std::vector<std::uint8_t> CaptureBitmapOf(const QImage& grab) {
   return bitmap;
 }
 
-std::vector<std::int16_t> Period(const std::vector<std::int16_t>& all, int index) {
+std::vector<std::int16_t> period(const std::vector<std::int16_t>& all, int index) {
   auto begin = all.begin() + std::ptrdiff_t(index) * kTxSamplesPerPicture;
   return {begin, begin + kTxSamplesPerPicture};
 }
@@ -60,7 +60,7 @@ TEST(KalcastOutput, StillPictureWithCrawlGivesSilenceThenTheGrabbedPictures) {
   const std::vector<std::int16_t> all = reader.readAll();
   ASSERT_EQ(all.size(), std::size_t(kPeriods) * kTxSamplesPerPicture);
   for (int p = 0; p < 2; ++p) {
-    const auto silent = Period(all, p);
+    const auto silent = period(all, p);
     EXPECT_TRUE(std::all_of(silent.begin(), silent.end(), [](std::int16_t s) { return s == 0; })) << p;
   }
 
@@ -73,11 +73,11 @@ TEST(KalcastOutput, StillPictureWithCrawlGivesSilenceThenTheGrabbedPictures) {
     ASSERT_EQ(grab.size(), QSize(kSourceWidth, kSourceHeight)) << grabPath;
     EXPECT_NE(grab, previous) << "the caption crawls: picture " << n;
     previous = grab;
-    const auto bitmap = CaptureBitmapOf(grab);
+    const auto bitmap = captureBitmapOf(grab);
     std::vector<std::int16_t> expected(kTxSamplesPerPicture);
-    Modulate(std::span<const std::uint8_t, kCaptureBitmapBytes>(bitmap.data(), kCaptureBitmapBytes),
+    modulate(std::span<const std::uint8_t, kCaptureBitmapBytes>(bitmap.data(), kCaptureBitmapBytes),
              std::span<std::int16_t, kTxSamplesPerPicture>(expected.data(), kTxSamplesPerPicture));
-    EXPECT_EQ(Period(all, n + 1), expected) << "period " << n + 2;
+    EXPECT_EQ(period(all, n + 1), expected) << "period " << n + 2;
 
     if (haveEncode) {
       const fs::path encoded = dir / ("encoded" + std::to_string(n) + ".wav");

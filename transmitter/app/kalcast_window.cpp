@@ -16,6 +16,9 @@
 #include <QStatusBar>
 #include <QStyle>
 
+#include "platform/dialogs/dialog_font_units.h"
+#include "platform/dialogs/slider_scroll.h"
+#include "platform/dialogs/status_line.h"
 #include "platform/files/atomic_output.h"
 #include "transmitter/app/camera_dialogs.h"
 
@@ -24,21 +27,24 @@ namespace kal {
 namespace {
 
 const char* const kStartTitle = "Colour TV TX (Kalvox)";
+// The caption when the window goes back to the video before any video file was
+// chosen: the program's fixed caption for that state, kept letter for letter
+// (it is not a file name; once a file is chosen its name is shown instead).
 const char* const kNoVideoTitle = "VAD-ur-URIR";
 const char* const kCameraTitle = "Live video";
 constexpr int kStepMs = 1000;
 constexpr int kPreviewMs = 1110;
 constexpr int kPeriodMs = 1280;
 
-// Layout in pixels: the dialog's units converted with its font's base units
-// (6 x 13 pixels for 4 x 8 units); the slider is placed in pixels directly.
-constexpr QRect kPlayButton(0, 130, 30, 24);
+// Buttons in dialog units of the 8-point dialog font; the slider, the picture
+// area and the client in pixels.
+constexpr QRect kPlayButtonUnits(0, 80, 20, 15);
+constexpr QRect kSourceButtonUnits(0, 80, 53, 14);
+constexpr QRect kFormatButtonUnits(53, 80, 53, 14);
 constexpr QRect kSlider(31, 130, 129, 24);
-constexpr QRect kSourceButton(0, 130, 80, 23);
-constexpr QRect kFormatButton(80, 130, 80, 23);
 constexpr QSize kClientSize(160, 174);
 
-QIcon ProgramIcon() {
+QIcon programIcon() {
   QPixmap pixmap(32, 32);
   QPainter painter(&pixmap);
   const QColor bars[] = {Qt::white, Qt::yellow, Qt::cyan, Qt::green, Qt::magenta, Qt::red, Qt::blue, Qt::black};
@@ -69,7 +75,7 @@ class PictureAreaView : public QWidget {
 KalcastWindow::KalcastWindow(const KalcastOptions& options, QWidget* parent)
     : QMainWindow(parent), options_(options) {
   setWindowTitle(kStartTitle);
-  setWindowIcon(ProgramIcon());
+  setWindowIcon(programIcon());
 
   auto* client = new QWidget(this);
   client->setFixedSize(kClientSize);
@@ -79,7 +85,7 @@ KalcastWindow::KalcastWindow(const KalcastOptions& options, QWidget* parent)
 
   playButton_ = new QPushButton(client);
   playButton_->setObjectName("playPause");
-  playButton_->setGeometry(kPlayButton);
+  playButton_->setGeometry(dialogRect(kPlayButtonUnits, kEightPointBaseUnits));
   connect(playButton_, &QPushButton::clicked, this, &KalcastWindow::togglePlay);
 
   slider_ = new QSlider(Qt::Horizontal, client);
@@ -91,12 +97,12 @@ KalcastWindow::KalcastWindow(const KalcastOptions& options, QWidget* parent)
 
   sourceButton_ = new QPushButton(tr("Video &source"), client);
   sourceButton_->setObjectName("videoSource");
-  sourceButton_->setGeometry(kSourceButton);
+  sourceButton_->setGeometry(dialogRect(kSourceButtonUnits, kEightPointBaseUnits));
   sourceButton_->hide();
   connect(sourceButton_, &QPushButton::clicked, this, &KalcastWindow::chooseVideoSource);
   formatButton_ = new QPushButton(tr("Video &format"), client);
   formatButton_->setObjectName("videoFormat");
-  formatButton_->setGeometry(kFormatButton);
+  formatButton_->setGeometry(dialogRect(kFormatButtonUnits, kEightPointBaseUnits));
   formatButton_->hide();
   connect(formatButton_, &QPushButton::clicked, this, &KalcastWindow::chooseVideoFormat);
 
@@ -278,18 +284,7 @@ void KalcastWindow::stepFrame() {
 }
 
 void KalcastWindow::sliderAction(int action) {
-  SliderAction what;
-  switch (action) {
-    case QAbstractSlider::SliderSingleStepAdd: what = SliderAction::LineDown; break;
-    case QAbstractSlider::SliderSingleStepSub: what = SliderAction::LineUp; break;
-    case QAbstractSlider::SliderPageStepAdd: what = SliderAction::PageDown; break;
-    case QAbstractSlider::SliderPageStepSub: what = SliderAction::PageUp; break;
-    case QAbstractSlider::SliderToMinimum: what = SliderAction::Top; break;
-    case QAbstractSlider::SliderToMaximum: what = SliderAction::Bottom; break;
-    case QAbstractSlider::SliderMove: what = SliderAction::ThumbDragged; break;
-    default: return;
-  }
-  if (!core_.stepper().slide(what, slider_->sliderPosition())) return;
+  if (!core_.stepper().slide(scrollCodeOfAction(action), slider_->sliderPosition())) return;
   core_.showPosition();
   area_->update();
 }
@@ -329,10 +324,9 @@ void KalcastWindow::startOutput() {
   outputError_ = error;
   // Kept in view for good, apart from the passing notices about the sources.
   if (!options_.noSound) {
-    auto* label = new QLabel(tr("No sound output (%1): nothing is sent").arg(error));
+    auto* label = new StatusLine;
     label->setObjectName("soundStatus");
-    label->setWordWrap(true);
-    label->setToolTip(label->text());
+    label->setStatus(tr("No sound output (%1): nothing is sent").arg(error));
     statusBar()->addWidget(label, 1);
   }
   // Keep the view going as if pictures were sent, so the caption and the

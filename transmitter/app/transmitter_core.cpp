@@ -55,14 +55,14 @@ void TransmitterCore::showPosition() {
 void TransmitterCore::recompose() { composer_.compose(&source_, crawl_.on() ? caption_ : std::nullopt); }
 
 std::span<const std::uint8_t, kCaptureBitmapBytes> TransmitterCore::grab() {
-  caption_ = crawl_.step(ReadCaptionFile(captionPath_, &captionFound_));
+  caption_ = crawl_.step(readCaptionFile(captionPath_, &captionFound_));
   composer_.compose(&source_, caption_);
   composer_.copyTo(bitmap_);
   return bitmap_;
 }
 
 PicturePeriod TransmitterCore::makePeriod() {
-  Modulate(grab(), period_);
+  modulate(grab(), period_);
   return period_;
 }
 

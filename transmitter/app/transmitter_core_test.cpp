@@ -24,7 +24,7 @@ struct Bgr {
 };
 
 // Pixel (x, y) of the grab region, from the bottom-up capture bitmap.
-Bgr At(std::span<const std::uint8_t, kCaptureBitmapBytes> bitmap, int x, int y) {
+Bgr at(std::span<const std::uint8_t, kCaptureBitmapBytes> bitmap, int x, int y) {
   const std::uint8_t* p = bitmap.data() + (kSourceHeight - 1 - y) * kCaptureRowBytes + x * 3;
   return {p[0], p[1], p[2]};
 }
@@ -54,29 +54,29 @@ TEST_F(TransmitterCoreTest, OutlineTopEdgeIsTheOnlyPartInTheSentRows) {
   // comes further down, below the rows that are sent).
   std::vector<int> yellowRows;
   for (int y = 0; y <= kLastSentRow; ++y) {
-    if (At(b, 50, y) == kYellow) yellowRows.push_back(y);
+    if (at(b, 50, y) == kYellow) yellowRows.push_back(y);
   }
   ASSERT_EQ(yellowRows.size(), 2u);
   EXPECT_GE(yellowRows.front(), 19);
   EXPECT_LE(yellowRows.back(), 21);
-  for (int x = 0; x < kSourceWidth; ++x) EXPECT_EQ(At(b, x, yellowRows.front()), kYellow) << x;
+  for (int x = 0; x < kSourceWidth; ++x) EXPECT_EQ(at(b, x, yellowRows.front()), kYellow) << x;
   // The left edge lies on the columns never sent, the bottom edge below the
   // sent rows; the right edge beyond the region.
   for (int y = 30; y < 90; ++y) {
-    EXPECT_EQ(At(b, 0, y), kYellow) << y;
-    for (int x = 2; x < kSourceWidth; ++x) ASSERT_EQ(At(b, x, y), kBlack) << x << "," << y;
+    EXPECT_EQ(at(b, 0, y), kYellow) << y;
+    for (int x = 2; x < kSourceWidth; ++x) ASSERT_EQ(at(b, x, y), kBlack) << x << "," << y;
   }
-  EXPECT_EQ(At(b, 50, 96), kYellow);
+  EXPECT_EQ(at(b, 50, 96), kYellow);
   for (int y = kFirstSentRow; y <= kLastSentRow; ++y) {
     if (y != yellowRows.front() && y != yellowRows.back()) {
-      EXPECT_EQ(At(b, 50, y), kBlack) << y;
+      EXPECT_EQ(at(b, 50, y), kBlack) << y;
     }
   }
 
   // In the signal: the phase each luma carrier gains from line 20 to line 21
   // gives its value; only the topmost carriers (rows 18..21) move off rest.
   std::vector<std::int16_t> period(kTxSamplesPerPicture);
-  Modulate(b, std::span<std::int16_t, kTxSamplesPerPicture>(period.data(), kTxSamplesPerPicture));
+  modulate(b, std::span<std::int16_t, kTxSamplesPerPicture>(period.data(), kTxSamplesPerPicture));
   auto value = [&](int k) {
     auto bin = [&](int line) {
       std::complex<double> sum;
@@ -106,7 +106,7 @@ TEST_F(TransmitterCoreTest, TwoGrabsOfAnUnchangedAreaAreIdentical) {
   const auto second = core_.grab();
   EXPECT_TRUE(std::equal(a.begin(), a.end(), second.begin()));
   // The source is there: grab pixel (x, y) is area pixel (x + 32, y).
-  EXPECT_EQ(At(second, 10, 50), (Bgr{(42 + 50) % 256, 100, 42}));
+  EXPECT_EQ(at(second, 10, 50), (Bgr{(42 + 50) % 256, 100, 42}));
   // The saved grab region is the bitmap's picture.
   const QImage region = core_.lastGrabRegion();
   ASSERT_EQ(region.size(), QSize(kSourceWidth, kSourceHeight));
@@ -122,7 +122,7 @@ TEST_F(TransmitterCoreTest, CaptionIsDrawnBlueOnGreyFromRow75WhileTheCrawlIsOn) 
   int blue = 0, grey = 0;
   for (int y = 0; y < kSourceHeight; ++y)
     for (int x = 0; x < kSourceWidth; ++x) {
-      const Bgr p = At(b, x, y);
+      const Bgr p = at(b, x, y);
       if (p == Bgr{255, 0, 0}) {
         ++blue;
         EXPECT_GE(y, 75);
@@ -138,7 +138,7 @@ TEST_F(TransmitterCoreTest, CaptionIsDrawnBlueOnGreyFromRow75WhileTheCrawlIsOn) 
   // Crawl off again: nothing drawn.
   core_.crawl().toggle();
   const auto off = core_.grab();
-  EXPECT_EQ(At(off, 20, 85), kBlack);
+  EXPECT_EQ(at(off, 20, 85), kBlack);
   // A missing file is noticed and gives an empty caption.
   fs::remove(dir_ / "TESTPATT.INI");
   core_.grab();
@@ -152,7 +152,7 @@ TEST_F(TransmitterCoreTest, UnreadableVideoLeavesAnEmptyAreaAndNoFrames) {
   EXPECT_FALSE(error.empty());
   EXPECT_EQ(core_.stepper().frameCount(), 0);
   const auto b = core_.grab();
-  EXPECT_EQ(At(b, 50, 50), kBlack);
+  EXPECT_EQ(at(b, 50, 50), kBlack);
 }
 
 }  // namespace

@@ -14,21 +14,21 @@ namespace {
 
 std::u32string U(const std::string& ascii) { return std::u32string(ascii.begin(), ascii.end()); }
 
-std::string Ascii(const std::u32string& text) {
+std::string ascii(const std::u32string& text) {
   std::string out;
   for (char32_t c : text) out.push_back(c == kSlashedZero ? '@' : static_cast<char>(c));
   return out;
 }
 
 // The windows shown on the first pictures after the crawl is switched on.
-std::vector<std::string> Windows(const std::string& text, int pictures) {
+std::vector<std::string> windows(const std::string& text, int pictures) {
   CaptionCrawl crawl;
   crawl.toggle();
   std::vector<std::string> shown;
   for (int i = 0; i < pictures; ++i) {
     auto window = crawl.step(U(text));
     EXPECT_TRUE(window.has_value());
-    shown.push_back(Ascii(window.value_or(U"")));
+    shown.push_back(ascii(window.value_or(U"")));
   }
   return shown;
 }
@@ -57,7 +57,7 @@ TEST(CaptionCrawl, WindowsThroughWholeCycles) {
       // Zeros are shown slashed (written @ here).
       {"zeros", "A0B", {"@BA@B", "BA@B", "@BA@B"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(Windows(c.text, static_cast<int>(c.expected.size())), c.expected) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(windows(c.text, static_cast<int>(c.expected.size())), c.expected) << c.name;
 }
 
 TEST(CaptionCrawl, OffShowsNothingAndRestartsAtTheFirstCharacter) {
@@ -72,7 +72,7 @@ TEST(CaptionCrawl, OffShowsNothingAndRestartsAtTheFirstCharacter) {
   EXPECT_FALSE(crawl.step(text).has_value());
   EXPECT_EQ(crawl.position(), 0);
   crawl.toggle();
-  EXPECT_EQ(Ascii(*crawl.step(text)), "abcdefghijk");
+  EXPECT_EQ(ascii(*crawl.step(text)), "abcdefghijk");
   // An empty text never wraps: the position keeps growing.
   for (int i = 0; i < 3; ++i) crawl.step(U"");
   EXPECT_EQ(crawl.position(), 4);
@@ -96,20 +96,20 @@ TEST(CaptionText, FirstFieldRules) {
       {"caf\xe9 \x80 1252", U"caf\u00e9 \u20ac 1252"},
       {std::string(300, 'x'), std::u32string(255, U'x')},
   };
-  for (const auto& c : cases) EXPECT_EQ(FirstCaptionField(c.bytes), c.field) << c.bytes;
+  for (const auto& c : cases) EXPECT_EQ(firstCaptionField(c.bytes), c.field) << c.bytes;
 }
 
 TEST(CaptionText, ReadsTheFileAfreshAndMissingFileIsEmpty) {
   namespace fs = std::filesystem;
   const fs::path path = fs::temp_directory_path() / ("kal_caption_" + std::to_string(::getpid()) + ".ini");
   bool found = true;
-  EXPECT_EQ(ReadCaptionFile(path.string(), &found), U"");
+  EXPECT_EQ(readCaptionFile(path.string(), &found), U"");
   EXPECT_FALSE(found);
   std::ofstream(path) << "first 0,second";
-  EXPECT_EQ(ReadCaptionFile(path.string(), &found), U"first 0");
+  EXPECT_EQ(readCaptionFile(path.string(), &found), U"first 0");
   EXPECT_TRUE(found);
   std::ofstream(path) << "changed";
-  EXPECT_EQ(ReadCaptionFile(path.string()), U"changed");
+  EXPECT_EQ(readCaptionFile(path.string()), U"changed");
   fs::remove(path);
 }
 

@@ -14,7 +14,7 @@ constexpr std::array<char32_t, 32> kCp1252High = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-bool DecodeUtf8(std::string_view bytes, std::u32string& out) {
+bool decodeUtf8(std::string_view bytes, std::u32string& out) {
   out.clear();
   for (std::size_t i = 0; i < bytes.size();) {
     const auto b = static_cast<unsigned char>(bytes[i]);
@@ -49,9 +49,9 @@ bool DecodeUtf8(std::string_view bytes, std::u32string& out) {
   return true;
 }
 
-std::u32string DecodeText(std::string_view bytes) {
+std::u32string decodeText(std::string_view bytes) {
   std::u32string text;
-  if (DecodeUtf8(bytes, text)) {
+  if (decodeUtf8(bytes, text)) {
     if (!text.empty() && text.front() == 0xFEFF) text.erase(0, 1);  // byte-order mark
     return text;
   }
@@ -65,8 +65,8 @@ std::u32string DecodeText(std::string_view bytes) {
 
 }  // namespace
 
-std::u32string FirstCaptionField(std::string_view bytes) {
-  const std::u32string text = DecodeText(bytes);
+std::u32string firstCaptionField(std::string_view bytes) {
+  const std::u32string text = decodeText(bytes);
   std::size_t at = 0;
   while (at < text.size() && text[at] == U' ') ++at;
   std::u32string field;
@@ -86,7 +86,7 @@ std::u32string FirstCaptionField(std::string_view bytes) {
   return field;
 }
 
-std::u32string ReadCaptionFile(const std::string& path, bool* found) {
+std::u32string readCaptionFile(const std::string& path, bool* found) {
   std::ifstream in(path, std::ios::binary);
   if (found) *found = static_cast<bool>(in);
   if (!in) return {};
@@ -94,7 +94,7 @@ std::u32string ReadCaptionFile(const std::string& path, bool* found) {
   std::string bytes(std::size_t{1} << 20, '\0');
   in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   bytes.resize(static_cast<std::size_t>(in.gcount()));
-  return FirstCaptionField(bytes);
+  return firstCaptionField(bytes);
 }
 
 }  // namespace kal

@@ -14,10 +14,10 @@ inline constexpr std::size_t kCaptionMaxChars = 255;
 // line ends belong to it); otherwise it ends at a comma, a line end or an
 // end-of-file mark (character 26), with tabs dropped. Cut to 255 characters.
 // The bytes are read as UTF-8 when they are valid UTF-8, else as Windows-1252.
-std::u32string FirstCaptionField(std::string_view bytes);
+std::u32string firstCaptionField(std::string_view bytes);
 
 // The first field of the file at `path`; empty when the file cannot be read.
 // `found` (if given) tells whether the file could be read at all.
-std::u32string ReadCaptionFile(const std::string& path, bool* found = nullptr);
+std::u32string readCaptionFile(const std::string& path, bool* found = nullptr);
 
 }  // namespace kal

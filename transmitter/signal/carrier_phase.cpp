@@ -13,35 +13,35 @@ namespace kal {
 
 namespace {
 
-using phase_fix::StepOf;
+using phase_fix::stepOf;
 
-bool IsExactInFix(double v) {
+bool isExactInFix(double v) {
   const double scaled = v * 0x1p56;
   return scaled >= 0 && scaled < 0x1p62 && scaled == std::floor(scaled);
 }
 
 // One exact step, as the signal defines it.
-inline float DirectStep(float phi, double step) {
+inline float directStep(float phi, double step) {
   phi = static_cast<float>(double(phi) + step);
   if (phi > kTwoPiFloat) phi = static_cast<float>(double(phi) - double(kTwoPiFloat));
   return phi;
 }
 
 // Checks every stored step against the direct recurrence; true if all agree.
-bool StepsAgree(float start, double step, int count, const double* phases) {
+bool stepsAgree(float start, double step, int count, const double* phases) {
   double previous = start;
   for (int n = 0; n < count; ++n) {
-    if (double(DirectStep(static_cast<float>(previous), step)) != phases[n]) return false;
+    if (double(directStep(static_cast<float>(previous), step)) != phases[n]) return false;
     previous = phases[n];
   }
   return true;
 }
 
 #if defined(__x86_64__)
-__attribute__((target("avx2"))) bool StepsAgreeAvx2(float start, double step, int count,
+__attribute__((target("avx2"))) bool stepsAgreeAvx2(float start, double step, int count,
                                                     const double* phases) {
-  if (count < 5) return StepsAgree(start, step, count, phases);
-  if (double(DirectStep(start, step)) != phases[0]) return false;
+  if (count < 5) return stepsAgree(start, step, count, phases);
+  if (double(directStep(start, step)) != phases[0]) return false;
   const __m256d vstep = _mm256_set1_pd(step);
   const __m256d vtwoPi = _mm256_set1_pd(double(kTwoPiFloat));
   __m256d bad = _mm256_setzero_pd();
@@ -56,30 +56,30 @@ __attribute__((target("avx2"))) bool StepsAgreeAvx2(float start, double step, in
   }
   if (_mm256_movemask_pd(bad) != 0) return false;
   for (; n < count; ++n) {
-    if (double(DirectStep(static_cast<float>(phases[n - 1]), step)) != phases[n]) return false;
+    if (double(directStep(static_cast<float>(phases[n - 1]), step)) != phases[n]) return false;
   }
   return true;
 }
 
-bool HaveAvx2() {
+bool haveAvx2() {
   static const bool have = __builtin_cpu_supports("avx2");
   return have;
 }
 #endif
 
-bool Verify(float start, double step, int count, const double* phases) {
+bool verify(float start, double step, int count, const double* phases) {
 #if defined(__x86_64__)
-  if (HaveAvx2()) return StepsAgreeAvx2(start, step, count, phases);
+  if (haveAvx2()) return stepsAgreeAvx2(start, step, count, phases);
 #endif
-  return StepsAgree(start, step, count, phases);
+  return stepsAgree(start, step, count, phases);
 }
 
 }  // namespace
 
-float AdvancePhaseDirect(float phi, float frequency, int count, double* phases) {
-  const double step = StepOf(frequency);
+float advancePhaseDirect(float phi, float frequency, int count, double* phases) {
+  const double step = stepOf(frequency);
   for (int n = 0; n < count; ++n) {
-    phi = DirectStep(phi, step);
+    phi = directStep(phi, step);
     phases[n] = phi;
   }
   return phi;
@@ -87,8 +87,8 @@ float AdvancePhaseDirect(float phi, float frequency, int count, double* phases) 
 
 namespace phase_fix {
 
-bool ToFix(float phi, double step, std::int64_t& phiFix, std::int64_t& stepFix) {
-  if (!(step >= 0x1p-4 && step < 1.0) || !IsExactInFix(phi) || !IsExactInFix(step)) return false;
+bool toFix(float phi, double step, std::int64_t& phiFix, std::int64_t& stepFix) {
+  if (!(step >= 0x1p-4 && step < 1.0) || !isExactInFix(phi) || !isExactInFix(step)) return false;
   phiFix = static_cast<std::int64_t>(double(phi) * 0x1p56);
   stepFix = static_cast<std::int64_t>(step * 0x1p56);
   return true;
@@ -96,16 +96,16 @@ bool ToFix(float phi, double step, std::int64_t& phiFix, std::int64_t& stepFix) 
 
 }  // namespace phase_fix
 
-float AdvancePhase(float phi, float frequency, int count, double* phases) {
+float advancePhase(float phi, float frequency, int count, double* phases) {
   if (count <= 0) return phi;
-  const double step = StepOf(frequency);
+  const double step = stepOf(frequency);
   std::int64_t p = 0, stepFix = 0;
-  if (!phase_fix::ToFix(phi, step, p, stepFix)) return AdvancePhaseDirect(phi, frequency, count, phases);
+  if (!phase_fix::toFix(phi, step, p, stepFix)) return advancePhaseDirect(phi, frequency, count, phases);
   for (int n = 0; n < count; ++n) {
-    p = phase_fix::Step(p, stepFix);
-    phases[n] = phase_fix::ToRadians(p);
+    p = phase_fix::step(p, stepFix);
+    phases[n] = phase_fix::toRadians(p);
   }
-  if (!Verify(phi, step, count, phases)) return AdvancePhaseDirect(phi, frequency, count, phases);
+  if (!verify(phi, step, count, phases)) return advancePhaseDirect(phi, frequency, count, phases);
   return static_cast<float>(phases[count - 1]);
 }
 

@@ -21,11 +21,11 @@ namespace phase_fix {
 inline constexpr int kBits = 56;
 inline constexpr std::int64_t kTwoPi = static_cast<std::int64_t>(double(kTwoPiFloat) * 0x1p56);
 
-inline double StepOf(float frequency) { return double(frequency) * double(kTwoPiFloat) / 19200.0; }
+inline double stepOf(float frequency) { return double(frequency) * double(kTwoPiFloat) / 19200.0; }
 
 // Converts `phi` and `step` to fixed point; false if either does not fit
 // exactly (then the direct recurrence must be used).
-bool ToFix(float phi, double step, std::int64_t& phiFix, std::int64_t& stepFix);
+bool toFix(float phi, double step, std::int64_t& phiFix, std::int64_t& stepFix);
 
 // One step: add, round to the 24 significant bits of a float (nearest, halves
 // up), wrap. Ties and the rare case where rounding first to double and then
@@ -38,7 +38,7 @@ bool ToFix(float phi, double step, std::int64_t& phiFix, std::int64_t& stepFix);
 // which keeps the wrap test off the chain of dependent operations.
 inline constexpr std::int64_t kWrapFrom = kTwoPi + (std::int64_t{1} << 34);
 
-inline std::int64_t Step(std::int64_t p, std::int64_t stepFix) {
+inline std::int64_t step(std::int64_t p, std::int64_t stepFix) {
   const std::int64_t x = p + stepFix;
   const int lead = __builtin_clzll(static_cast<std::uint64_t>(x));
   const std::uint64_t half = (std::uint64_t{1} << 39) >> lead;  // half the float spacing at x
@@ -47,16 +47,16 @@ inline std::int64_t Step(std::int64_t p, std::int64_t stepFix) {
   return static_cast<std::int64_t>((static_cast<std::uint64_t>(y) + half) & mask);
 }
 
-inline double ToRadians(std::int64_t p) { return static_cast<double>(p) * 0x1p-56; }  // exact
+inline double toRadians(std::int64_t p) { return static_cast<double>(p) * 0x1p-56; }  // exact
 
 }  // namespace phase_fix
 
 // Advances `phi` by `count` steps of carrier frequency `frequency` (Hz over
 // 1.25, i.e. F = 30k + v) and stores the phase after every step in
 // phases[0..count-1]. Returns the last phase.
-float AdvancePhase(float phi, float frequency, int count, double* phases);
+float advancePhase(float phi, float frequency, int count, double* phases);
 
 // The same recurrence in plain floating point, one step after the other.
-float AdvancePhaseDirect(float phi, float frequency, int count, double* phases);
+float advancePhaseDirect(float phi, float frequency, int count, double* phases);
 
 }  // namespace kal

@@ -20,7 +20,7 @@ constexpr int kLineCount = kLinesPerPicture + 1;  // lines 0..48; 0 and 48 are h
 using FrequencyTable = std::array<std::array<float, kLineCount>, kCarrierCount>;
 
 // Split, block sums and colour matrix, then the carriers' F for every line.
-FrequencyTable CarrierFrequencies(std::span<const std::uint8_t, kCaptureBitmapBytes> bitmap) {
+FrequencyTable carrierFrequencies(std::span<const std::uint8_t, kCaptureBitmapBytes> bitmap) {
   // Pixel planes indexed [r][c], c = 95 - x, r = 127 - y: the memory rows run
   // bottom-up and each row from the left, so c counts down along a row.
   std::vector<std::array<std::array<int, kSourceWidth>, kSourceHeight>> planes(3);  // blue, green, red
@@ -39,34 +39,40 @@ FrequencyTable CarrierFrequencies(std::span<const std::uint8_t, kCaptureBitmapBy
       float bar[3];
       for (int q = 0; q < 3; ++q) {
         const auto& pl = planes[q];
-        bar[q] = static_cast<float>((pl[r + 1][c] + pl[r][c] + pl[r][c + 1] + pl[r + 1][c + 1]) / 128.0);
+        bar[q] = static_cast<float>((pl[r + 1][c] + pl[r][c] + pl[r][c + 1] + pl[r + 1][c + 1]) / kBlockSumDivisor);
       }
       const double B = bar[0], G = bar[1], R = bar[2];
-      y[i][j] = static_cast<float>(double(0.3f) * R + double(0.6f) * G + double(0.1f) * B);
-      v[i][j] = static_cast<float>(double(0.615f) * R - double(0.515f) * G - double(0.1f) * B);
-      u[i][j] = static_cast<float>(-double(0.147f) * R - double(0.289f) * G + double(0.436f) * B);
+      y[i][j] = static_cast<float>(double(kLumaFromRed) * R + double(kLumaFromGreen) * G + double(kLumaFromBlue) * B);
+      v[i][j] = static_cast<float>(double(kRedDiffFromRed) * R - double(kRedDiffFromGreen) * G -
+                                    double(kRedDiffFromBlue) * B);
+      u[i][j] = static_cast<float>(-double(kBlueDiffFromRed) * R - double(kBlueDiffFromGreen) * G +
+                                    double(kBlueDiffFromBlue) * B);
     }
   }
 
   FrequencyTable table{};
   int slot = 0;
   for (int k = kLumaFirstCarrier; k <= kLumaLastCarrier; ++k, ++slot) {
-    for (int t = 0; t < kLineCount; ++t) table[slot][t] = static_cast<float>(30.0 * k + y[k - 38][t]);
+    const double rest = kUnitsPerCarrier * k;
+    for (int t = 0; t < kLineCount; ++t) table[slot][t] = static_cast<float>(rest + y[lumaRowPair(k)][t]);
   }
   for (int k = kRedFirstCarrier; k <= kRedLastCarrier; ++k, ++slot) {
-    const int C = 4 * k - 22;
+    const int C = redFirstRowPair(k);
+    const double rest = kUnitsPerCarrier * k;
     for (int t = 0; t < kLineCount; ++t) {
-      const double mean = (double(v[C + 1][t]) + v[C][t] + v[C + 2][t] + v[C + 3][t]) / 4.0;
-      table[slot][t] = static_cast<float>(30.0 * k + mean);
+      const double mean = (double(v[C + 1][t]) + v[C][t] + v[C + 2][t] + v[C + 3][t]) / kRedRowPairs;
+      table[slot][t] = static_cast<float>(rest + mean);
     }
   }
   for (int k = kBlueFirstCarrier; k <= kBlueLastCarrier; ++k, ++slot) {
-    const int C = 9 * k - 153;
+    const int C = blueFirstRowPair(k);
+    const double rest = kUnitsPerCarrier * k;
     for (int t = 0; t < kLineCount; ++t) {
       // Two roundings to single precision, the first after five of the nine rows.
-      const double first = (double(u[C + 1][t]) + u[C][t] + u[C + 2][t] + u[C + 3][t] + u[C + 4][t]) / 9.0;
-      const float F1 = static_cast<float>(30.0 * k + first);
-      const double second = (double(u[C + 6][t]) + u[C + 5][t] + u[C + 7][t] + u[C + 8][t]) / 9.0;
+      const double first =
+          (double(u[C + 1][t]) + u[C][t] + u[C + 2][t] + u[C + 3][t] + u[C + 4][t]) / kBlueRowPairs;
+      const float F1 = static_cast<float>(rest + first);
+      const double second = (double(u[C + 6][t]) + u[C + 5][t] + u[C + 7][t] + u[C + 8][t]) / kBlueRowPairs;
       table[slot][t] = static_cast<float>(double(F1) + second);
     }
   }
@@ -76,8 +82,8 @@ FrequencyTable CarrierFrequencies(std::span<const std::uint8_t, kCaptureBitmapBy
 // Sample pairs of line t: pair m belongs to the line nearest (2m + 1) / 1280,
 // so lines 0 and 48 are half lines.
 constexpr int kPairsPerLine = kTxSamplesPerLine / 2;  // 640
-constexpr int FirstPairOfLine(int t) { return t == 0 ? 0 : kPairsPerLine * t - kPairsPerLine / 2; }
-constexpr int PairsInLine(int t) {
+constexpr int firstPairOfLine(int t) { return t == 0 ? 0 : kPairsPerLine * t - kPairsPerLine / 2; }
+constexpr int pairsInLine(int t) {
   return (t == 0 || t == kLinesPerPicture) ? kPairsPerLine / 2 : kPairsPerLine;
 }
 
@@ -87,14 +93,14 @@ namespace {
 
 // Running sums per sample pair (both samples of a pair get the same value),
 // held as whole numbers in doubles.
-std::vector<double> CarrierSums(std::span<const std::uint8_t, kCaptureBitmapBytes> bitmap) {
-  const FrequencyTable frequencies = CarrierFrequencies(bitmap);
+std::vector<double> carrierSums(std::span<const std::uint8_t, kCaptureBitmapBytes> bitmap) {
+  const FrequencyTable frequencies = carrierFrequencies(bitmap);
   std::vector<double> sums(kTxSamplePairsPerPicture, 0.0);
   std::vector<double> scratch(kPairsPerLine + 1);
   float phi = 0.0f;  // chained through all 49 carriers
   for (const auto& carrier : frequencies) {
     for (int t = 0; t < kLineCount; ++t) {
-      phi = SynthesiseRun(phi, carrier[t], PairsInLine(t), sums.data() + FirstPairOfLine(t),
+      phi = synthesiseRun(phi, carrier[t], pairsInLine(t), sums.data() + firstPairOfLine(t),
                           kCarrierAmplitude, scratch.data());
     }
   }
@@ -103,9 +109,9 @@ std::vector<double> CarrierSums(std::span<const std::uint8_t, kCaptureBitmapByte
 
 }  // namespace
 
-void Modulate(std::span<const std::uint8_t, kCaptureBitmapBytes> captureBitmap,
+void modulate(std::span<const std::uint8_t, kCaptureBitmapBytes> captureBitmap,
               std::span<std::int16_t, kTxSamplesPerPicture> output) {
-  const std::vector<double> sums = CarrierSums(captureBitmap);
+  const std::vector<double> sums = carrierSums(captureBitmap);
   for (int m = 0; m < kTxSamplePairsPerPicture; ++m) {
     const auto s = static_cast<std::int16_t>(std::clamp(sums[m], -32768.0, 32767.0));
     output[2 * m] = s;
@@ -113,9 +119,9 @@ void Modulate(std::span<const std::uint8_t, kCaptureBitmapBytes> captureBitmap,
   }
 }
 
-void ModulateUnlimited(std::span<const std::uint8_t, kCaptureBitmapBytes> captureBitmap,
+void modulateUnlimited(std::span<const std::uint8_t, kCaptureBitmapBytes> captureBitmap,
                        std::span<std::int32_t, kTxSamplesPerPicture> output) {
-  const std::vector<double> sums = CarrierSums(captureBitmap);
+  const std::vector<double> sums = carrierSums(captureBitmap);
   for (int m = 0; m < kTxSamplePairsPerPicture; ++m) {
     output[2 * m] = output[2 * m + 1] = static_cast<std::int32_t>(sums[m]);
   }

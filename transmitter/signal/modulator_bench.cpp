@@ -8,7 +8,7 @@
 
 namespace {
 
-std::vector<std::uint8_t> NoisePicture() {
+std::vector<std::uint8_t> noisePicture() {
   std::mt19937 gen(1);
   std::vector<std::uint8_t> bmp(kal::kCaptureBitmapBytes);
   for (auto& v : bmp) v = static_cast<std::uint8_t>(gen());
@@ -18,7 +18,7 @@ std::vector<std::uint8_t> NoisePicture() {
 // Real-time factor: one call makes 1.28 s of signal.
 template <auto ModulateFn>
 void BM_Modulate(benchmark::State& state) {
-  const auto bmp = NoisePicture();
+  const auto bmp = noisePicture();
   std::vector<std::int16_t> out(kal::kTxSamplesPerPicture);
   for (auto _ : state) {
     ModulateFn(std::span<const std::uint8_t, kal::kCaptureBitmapBytes>(bmp.data(), bmp.size()),
@@ -29,7 +29,7 @@ void BM_Modulate(benchmark::State& state) {
   state.counters["realtime_x"] = benchmark::Counter(1.28 * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-BENCHMARK(BM_Modulate<kal::Modulate>)->Name("Modulate")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Modulate<kal::reference::Modulate>)->Name("ModulateWithStdSin")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Modulate<kal::modulate>)->Name("Modulate")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Modulate<kal::reference::modulate>)->Name("ModulateWithStdSin")->Unit(benchmark::kMillisecond);
 
 }  // namespace

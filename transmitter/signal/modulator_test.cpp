@@ -27,7 +27,7 @@ constexpr double kPi = std::numbers::pi;
 struct Rgb {
   int r, g, b;
 };
-Bitmap MakeBitmap(const std::function<Rgb(int x, int y)>& pixel) {
+Bitmap makeBitmap(const std::function<Rgb(int x, int y)>& pixel) {
   Bitmap bmp(kCaptureBitmapBytes);
   for (int y = 0; y < kSourceHeight; ++y) {
     for (int x = 0; x < kSourceWidth; ++x) {
@@ -41,35 +41,35 @@ Bitmap MakeBitmap(const std::function<Rgb(int x, int y)>& pixel) {
   return bmp;
 }
 
-Bitmap Uniform(int r, int g, int b) {
-  return MakeBitmap([=](int, int) { return Rgb{r, g, b}; });
+Bitmap uniform(int r, int g, int b) {
+  return makeBitmap([=](int, int) { return Rgb{r, g, b}; });
 }
 
-Bitmap Noise(unsigned seed) {
+Bitmap noise(unsigned seed) {
   std::mt19937 gen(seed);
   Bitmap bmp(kCaptureBitmapBytes);
   for (auto& v : bmp) v = static_cast<std::uint8_t>(gen());
   return bmp;
 }
 
-Signal ModulateFast(const Bitmap& bmp) {
+Signal modulateFast(const Bitmap& bmp) {
   Signal out(kTxSamplesPerPicture, 12345);
-  Modulate(std::span<const std::uint8_t, kCaptureBitmapBytes>(bmp.data(), kCaptureBitmapBytes),
+  modulate(std::span<const std::uint8_t, kCaptureBitmapBytes>(bmp.data(), kCaptureBitmapBytes),
            std::span<std::int16_t, kTxSamplesPerPicture>(out.data(), kTxSamplesPerPicture));
   return out;
 }
 
 using Wide = std::vector<std::int32_t>;
-Wide ModulateWide(const Bitmap& bmp) {
+Wide modulateWide(const Bitmap& bmp) {
   Wide out(kTxSamplesPerPicture);
-  ModulateUnlimited(std::span<const std::uint8_t, kCaptureBitmapBytes>(bmp.data(), kCaptureBitmapBytes),
+  modulateUnlimited(std::span<const std::uint8_t, kCaptureBitmapBytes>(bmp.data(), kCaptureBitmapBytes),
                     std::span<std::int32_t, kTxSamplesPerPicture>(out.data(), kTxSamplesPerPicture));
   return out;
 }
 
-Signal ModulateSlow(const Bitmap& bmp) {
+Signal modulateSlow(const Bitmap& bmp) {
   Signal out(kTxSamplesPerPicture);
-  reference::Modulate(
+  reference::modulate(
       std::span<const std::uint8_t, kCaptureBitmapBytes>(bmp.data(), kCaptureBitmapBytes),
       std::span<std::int16_t, kTxSamplesPerPicture>(out.data(), kTxSamplesPerPicture));
   return out;
@@ -79,7 +79,7 @@ Signal ModulateSlow(const Bitmap& bmp) {
 // lines from line t on. One line, unwindowed, makes every carrier at rest
 // orthogonal to the others; three lines under a Hann window keep carriers
 // that are off their rest frequencies apart.
-double PhaseOf(const Wide& s, int k, int t, int lines = 1) {
+double phaseOf(const Wide& s, int k, int t, int lines = 1) {
   std::complex<double> sum;
   const int start = kTxSamplesPerLine * t - kTxSamplesPerLine / 2;
   const int length = kTxSamplesPerLine * lines;
@@ -90,7 +90,7 @@ double PhaseOf(const Wide& s, int k, int t, int lines = 1) {
   return std::arg(sum);
 }
 
-double Wrap(double a) { return std::remainder(a, 2 * kPi); }
+double wrap(double a) { return std::remainder(a, 2 * kPi); }
 
 TEST(Modulator, AgreesWithTheDirectComputationWithinOneUnit) {
   // Both samples of every pair are equal; the fast sine may move a sample by
@@ -99,12 +99,12 @@ TEST(Modulator, AgreesWithTheDirectComputationWithinOneUnit) {
     const char* name;
     Bitmap bmp;
   } cases[] = {
-      {"black", Uniform(0, 0, 0)},
-      {"white", Uniform(255, 255, 255)},
-      {"grey", Uniform(128, 128, 128)},
-      {"noise", Noise(7)},
-      {"noise2", Noise(8)},
-      {"bars", MakeBitmap([](int x, int y) {
+      {"black", uniform(0, 0, 0)},
+      {"white", uniform(255, 255, 255)},
+      {"grey", uniform(128, 128, 128)},
+      {"noise", noise(7)},
+      {"noise2", noise(8)},
+      {"bars", makeBitmap([](int x, int y) {
          const int bar = x / 12;
          return Rgb{bar & 1 ? 255 : 0, bar & 2 ? 255 : 0, bar & 4 ? 255 : y * 2};
        })},
@@ -112,8 +112,8 @@ TEST(Modulator, AgreesWithTheDirectComputationWithinOneUnit) {
   int worst = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const Signal fast = ModulateFast(c.bmp);
-    const Signal slow = ModulateSlow(c.bmp);
+    const Signal fast = modulateFast(c.bmp);
+    const Signal slow = modulateSlow(c.bmp);
     int differing = 0;
     for (int n = 0; n < kTxSamplesPerPicture; ++n) {
       const int d = std::abs(fast[n] - slow[n]);
@@ -145,9 +145,9 @@ TEST(Modulator, PhaseRunsFollowTheRecurrenceExactly) {
         std::vector<double> fastSums(count, 7.0), slowSums(count, 7.0), scratch(count + 1), phases(count);
         float fast = start, slow = start;
         for (int line = 0; line < 5; ++line) {
-          fast = SynthesiseRun(fast, F, count, fastSums.data(), 1200.0, scratch.data());
-          slow = AdvancePhaseDirect(slow, F, count, phases.data());
-          AccumulateSineLibm(phases.data(), slowSums.data(), count, 1200.0);
+          fast = synthesiseRun(fast, F, count, fastSums.data(), 1200.0, scratch.data());
+          slow = advancePhaseDirect(slow, F, count, phases.data());
+          accumulateSineLibm(phases.data(), slowSums.data(), count, 1200.0);
           ASSERT_EQ(fast, slow) << "line " << line;
         }
         for (int n = 0; n < count; ++n) ASSERT_NEAR(fastSums[n], slowSums[n], 1.0) << n;
@@ -157,8 +157,8 @@ TEST(Modulator, PhaseRunsFollowTheRecurrenceExactly) {
 }
 
 TEST(Modulator, TwoCallsGiveTheSameSignal) {
-  const Bitmap bmp = Noise(3);
-  EXPECT_EQ(ModulateFast(bmp), ModulateFast(bmp));
+  const Bitmap bmp = noise(3);
+  EXPECT_EQ(modulateFast(bmp), modulateFast(bmp));
 }
 
 TEST(Modulator, UniformPicturesShiftOnlyTheLumaCarriers) {
@@ -170,14 +170,14 @@ TEST(Modulator, UniformPicturesShiftOnlyTheLumaCarriers) {
     const char* name;
     Bitmap bmp;
     double lumaHz;
-  } cases[] = {{"black", Uniform(0, 0, 0), 0.0}, {"white", Uniform(255, 255, 255), 9.9609375}};
+  } cases[] = {{"black", uniform(0, 0, 0), 0.0}, {"white", uniform(255, 255, 255), 9.9609375}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const Wide s = ModulateWide(c.bmp);
+    const Wide s = modulateWide(c.bmp);
     for (int k : {58, 59, 75, 92, 93, 10, 14, 18, 19, 22}) {
       const double expected = k >= kLumaFirstCarrier ? c.lumaHz : 0.0;
       double total = 0;
-      for (int t = 1; t < 45; ++t) total += Wrap(PhaseOf(s, k, t + 1, 3) - PhaseOf(s, k, t, 3));
+      for (int t = 1; t < 45; ++t) total += wrap(phaseOf(s, k, t + 1, 3) - phaseOf(s, k, t, 3));
       EXPECT_NEAR(total / 44 / (2 * kPi) * 37.5, expected, 0.005) << "carrier " << k;
     }
   }
@@ -190,9 +190,9 @@ TEST(Modulator, OnePixelMovesThreeCarriersInOneLine) {
   // (luma), 18 (red difference) and 22 (blue difference), and be zero for the
   // carriers made before 88. All carriers rest outside line 10, so the bins
   // do not leak into each other. The sums are taken before the 16-bit limit.
-  const Bitmap a = Uniform(0, 0, 0);
-  const Bitmap b = MakeBitmap([](int x, int y) { return x == 76 && y == 28 ? Rgb{0, 255, 0} : Rgb{0, 0, 0}; });
-  const Wide sa = ModulateWide(a), sb = ModulateWide(b);
+  const Bitmap a = uniform(0, 0, 0);
+  const Bitmap b = makeBitmap([](int x, int y) { return x == 76 && y == 28 ? Rgb{0, 255, 0} : Rgb{0, 0, 0}; });
+  const Wide sa = modulateWide(a), sb = modulateWide(b);
   const double green = 255.0 / 128;  // block sum of the one pixel
   auto turnOf = [](double v) { return 2 * kPi * v / 30; };
   for (int k = 10; k <= 93; ++k) {
@@ -202,13 +202,13 @@ TEST(Modulator, OnePixelMovesThreeCarriersInOneLine) {
     if (k == 88) jump = turnOf(0.6 * green);             // 0.25 rad
     if (k == 18) jump = turnOf(-0.515 * green / 4);      // -0.054 rad
     if (k == 22) jump = turnOf(-0.289 * green / 9);      // -0.013 rad
-    const double before = Wrap(PhaseOf(sb, k, 5) - PhaseOf(sa, k, 5));
+    const double before = wrap(phaseOf(sb, k, 5) - phaseOf(sa, k, 5));
     if (k < 88 && k >= 58) {
       EXPECT_NEAR(before, 0, 1e-3);
     }
     for (int t = 1; t <= 47; ++t) {
       if (t == 10) continue;
-      const double d = Wrap(PhaseOf(sb, k, t) - PhaseOf(sa, k, t) - before);
+      const double d = wrap(phaseOf(sb, k, t) - phaseOf(sa, k, t) - before);
       // The single-precision phase wanders by a few 1e-4 rad over a picture.
       EXPECT_NEAR(d, t < 10 ? 0 : jump, 1e-3) << "line " << t;
     }
@@ -216,7 +216,7 @@ TEST(Modulator, OnePixelMovesThreeCarriersInOneLine) {
 }
 
 TEST(Modulator, UnsentPixelsHaveNoEffect) {
-  const Bitmap base = Noise(11);
+  const Bitmap base = noise(11);
   std::mt19937 gen(12);
   Bitmap changed = base;
   for (int y = 0; y < kSourceHeight; ++y) {
@@ -227,14 +227,14 @@ TEST(Modulator, UnsentPixelsHaveNoEffect) {
       }
     }
   }
-  EXPECT_EQ(ModulateFast(base), ModulateFast(changed));
+  EXPECT_EQ(modulateFast(base), modulateFast(changed));
 }
 
 TEST(Modulator, HalfLinesAtTheEndsCarryRestTonesWhateverThePicture) {
   // The mirror image (within the sent columns 2..95) sends the same lines in
   // the opposite order, so every carrier ends where it did before and starts
   // the same. Lines 0 and 48 then agree but for rounding; line 1 does not.
-  const Bitmap p = Noise(21);
+  const Bitmap p = noise(21);
   Bitmap q = p;
   for (int row = 0; row < kSourceHeight; ++row) {
     for (int x = 2; x < kSourceWidth; ++x) {
@@ -244,7 +244,7 @@ TEST(Modulator, HalfLinesAtTheEndsCarryRestTonesWhateverThePicture) {
       }
     }
   }
-  const Signal sp = ModulateFast(p), sq = ModulateFast(q);
+  const Signal sp = modulateFast(p), sq = modulateFast(q);
   int restWorst = 0, lineOneWorst = 0;
   for (int n = 0; n < kTxSamplesPerLine / 2; ++n) {
     restWorst = std::max(restWorst, std::abs(sp[n] - sq[n]));
@@ -259,9 +259,9 @@ TEST(Modulator, PeaksClipInsteadOfWrappingAround) {
   // Uniform pictures keep the luma carriers in step, and their sum passes the
   // 16-bit range several hundred times per picture; those samples are limited
   // to -32768..32767 and keep their sign, all others are the sums themselves.
-  for (const Bitmap& bmp : {Uniform(0, 0, 0), Uniform(255, 255, 255)}) {
-    const Signal s = ModulateFast(bmp);
-    const Wide w = ModulateWide(bmp);
+  for (const Bitmap& bmp : {uniform(0, 0, 0), uniform(255, 255, 255)}) {
+    const Signal s = modulateFast(bmp);
+    const Wide w = modulateWide(bmp);
     int beyond = 0;
     for (int n = 0; n < kTxSamplesPerPicture; ++n) {
       beyond += w[n] > 32767 || w[n] < -32768;

@@ -13,7 +13,7 @@
 
 namespace kal::reference {
 
-inline void Modulate(std::span<const std::uint8_t, kCaptureBitmapBytes> bitmap,
+inline void modulate(std::span<const std::uint8_t, kCaptureBitmapBytes> bitmap,
                      std::span<std::int16_t, kTxSamplesPerPicture> output) {
   // Split: c = 95 - x, r = 127 - y.
   std::vector<int> blue(96 * 128), green(96 * 128), red(96 * 128);

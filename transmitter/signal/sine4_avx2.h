@@ -1,6 +1,6 @@
 // Four double-precision sines at once with AVX2 and FMA, accurate to about
 // an ulp, for phases in [0, 8). Only for functions compiled for AVX2 and FMA
-// (Sin8, eight at once, only for functions compiled for AVX-512).
+// (sin8, eight at once, only for functions compiled for AVX-512).
 #pragma once
 
 #if defined(__x86_64__)
@@ -27,7 +27,7 @@ inline constexpr double C4 = -2.75573143513906633035e-07;
 inline constexpr double C5 = 2.08757232129817482790e-09;
 inline constexpr double C6 = -1.13596475577881948265e-11;
 
-__attribute__((target("avx2,fma"))) inline __m256d Sin4(__m256d x) {
+__attribute__((target("avx2,fma"))) inline __m256d sin4(__m256d x) {
   const __m256d j = _mm256_round_pd(_mm256_mul_pd(x, _mm256_set1_pd(kTwoOverPi)),
                                     _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
   __m256d r = _mm256_fnmadd_pd(j, _mm256_set1_pd(kPiOver2Hi), x);
@@ -63,8 +63,8 @@ __attribute__((target("avx2,fma"))) inline __m256d Sin4(__m256d x) {
 }
 
 // The same eight at a time with AVX-512: the same operations in the same
-// order, so the results are bit for bit those of Sin4.
-__attribute__((target("avx512f"))) inline __m512d Sin8(__m512d x) {
+// order, so the results are bit for bit those of sin4.
+__attribute__((target("avx512f"))) inline __m512d sin8(__m512d x) {
   const __m512d j = _mm512_roundscale_pd(_mm512_mul_pd(x, _mm512_set1_pd(kTwoOverPi)),
                                          _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
   __m512d r = _mm512_fnmadd_pd(j, _mm512_set1_pd(kPiOver2Hi), x);

@@ -8,7 +8,7 @@
 
 namespace kal {
 
-void AccumulateSineLibm(const double* phase, double* acc, std::size_t count, double amplitude) {
+void accumulateSineLibm(const double* phase, double* acc, std::size_t count, double amplitude) {
   for (std::size_t n = 0; n < count; ++n) {
     acc[n] = std::nearbyint(acc[n] + amplitude * std::sin(phase[n]));
   }
@@ -18,44 +18,44 @@ void AccumulateSineLibm(const double* phase, double* acc, std::size_t count, dou
 
 namespace {
 
-__attribute__((target("avx2,fma"))) void AccumulateSineAvx2(const double* phase, double* acc,
+__attribute__((target("avx2,fma"))) void accumulateSineAvx2(const double* phase, double* acc,
                                                           std::size_t count, double amplitude) {
   const __m256d amp = _mm256_set1_pd(amplitude);
   std::size_t n = 0;
   for (; n + 4 <= count; n += 4) {
-    const __m256d s = sine4::Sin4(_mm256_loadu_pd(phase + n));
+    const __m256d s = sine4::sin4(_mm256_loadu_pd(phase + n));
     const __m256d sum = _mm256_add_pd(_mm256_loadu_pd(acc + n), _mm256_mul_pd(amp, s));
     _mm256_storeu_pd(acc + n, _mm256_round_pd(sum, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
   }
   if (n < count) {
     double p[4] = {}, a[4] = {};
     for (std::size_t k = n; k < count; ++k) p[k - n] = phase[k], a[k - n] = acc[k];
-    const __m256d s = sine4::Sin4(_mm256_loadu_pd(p));
+    const __m256d s = sine4::sin4(_mm256_loadu_pd(p));
     _mm256_storeu_pd(a, _mm256_round_pd(_mm256_add_pd(_mm256_loadu_pd(a), _mm256_mul_pd(amp, s)),
                                         _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
     for (std::size_t k = n; k < count; ++k) acc[k] = a[k - n];
   }
 }
 
-bool HaveAvx2Fma() {
+bool haveAvx2Fma() {
   static const bool have = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
   return have;
 }
 
 }  // namespace
 
-void AccumulateSine(const double* phase, double* acc, std::size_t count, double amplitude) {
-  if (HaveAvx2Fma()) {
-    AccumulateSineAvx2(phase, acc, count, amplitude);
+void accumulateSine(const double* phase, double* acc, std::size_t count, double amplitude) {
+  if (haveAvx2Fma()) {
+    accumulateSineAvx2(phase, acc, count, amplitude);
   } else {
-    AccumulateSineLibm(phase, acc, count, amplitude);
+    accumulateSineLibm(phase, acc, count, amplitude);
   }
 }
 
 #else
 
-void AccumulateSine(const double* phase, double* acc, std::size_t count, double amplitude) {
-  AccumulateSineLibm(phase, acc, count, amplitude);
+void accumulateSine(const double* phase, double* acc, std::size_t count, double amplitude) {
+  accumulateSineLibm(phase, acc, count, amplitude);
 }
 
 #endif

@@ -9,9 +9,9 @@ namespace kal {
 // for n < count. `acc` holds whole numbers. The phases lie in [0, 8). The sine
 // agrees with the C library's to within an ulp or two, so a sum differs from
 // one made with std::sin only when it falls within about 1e-12 of a half.
-void AccumulateSine(const double* phase, double* acc, std::size_t count, double amplitude);
+void accumulateSine(const double* phase, double* acc, std::size_t count, double amplitude);
 
 // The same with std::sin, for machines without AVX2 and FMA and as a yardstick.
-void AccumulateSineLibm(const double* phase, double* acc, std::size_t count, double amplitude);
+void accumulateSineLibm(const double* phase, double* acc, std::size_t count, double amplitude);
 
 }  // namespace kal

@@ -9,16 +9,13 @@
 #include <QRect>
 #include <QSize>
 
+#include "platform/dialogs/dialog_font_units.h"
+
 namespace kal {
 
-constexpr int dialogX(int units) { return units * 6 / 4; }
-constexpr int dialogY(int units) { return units * 13 / 8; }
-
-inline QPoint dialogUnits(QPoint p) { return {dialogX(p.x()), dialogY(p.y())}; }
-inline QSize dialogUnits(QSize s) { return {dialogX(s.width()), dialogY(s.height())}; }
-inline QRect dialogUnits(QRect r) {
-  return {dialogUnits(r.topLeft()), dialogUnits(r.size())};
-}
+inline QPoint dialogUnits(QPoint p) { return dialogPoint(p, kEightPointBaseUnits); }
+inline QSize dialogUnits(QSize s) { return dialogSize(s, kEightPointBaseUnits); }
+inline QRect dialogUnits(QRect r) { return dialogRect(r, kEightPointBaseUnits); }
 
 QFont dialogFont();
 // The viewer's window icon: a small film frame, drawn once.

@@ -12,7 +12,7 @@
 #include <QSlider>
 #include <QStyle>
 
-#include "viewer/app/picture_area.h"
+#include "viewer/app/viewer_canvas.h"
 #include "viewer/app/picture_dialog.h"
 #include "viewer/app/viewer_geometry.h"
 #include "viewer/decode/view_pictures.h"
@@ -73,7 +73,7 @@ ViewerWindow::ViewerWindow(QWidget* parent) : QMainWindow(parent) {
   setFont(dialogFont());
   buildControls();
   buildMenu();
-  resize(dialogX(258), dialogY(172) + menuBar()->sizeHint().height());
+  resize(dialogUnits(QSize(258, 172)) + QSize(0, menuBar()->sizeHint().height()));
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     move(screen->availableGeometry().center() - rect().center());
   }
@@ -93,7 +93,7 @@ ViewerWindow::~ViewerWindow() {
 void ViewerWindow::buildControls() {
   auto* client = new QWidget(this);
   setCentralWidget(client);
-  picture_ = new PictureArea(client);
+  picture_ = new ViewerCanvas(client);
   picture_->move(0, 0);
 
   playButton_ = new QPushButton(client);
@@ -112,7 +112,9 @@ void ViewerWindow::buildControls() {
   positionSlider_->setTickPosition(QSlider::NoTicks);
   setPositionRange();
 
-  statusLabel_ = sunkenLabel(client, QRect(0, 135, 257, 10), Qt::AlignLeft | Qt::AlignVCenter);
+  statusLabel_ = new StatusLine(client);
+  statusLabel_->setGeometry(dialogUnits(QRect(0, 135, 257, 10)));
+  statusLabel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   statusLabel_->setObjectName("status");
   averagingLabel_ = sunkenLabel(client, QRect(0, 145, 71, 15), Qt::AlignLeft | Qt::AlignVCenter);
   averagingLabel_->setObjectName("averaging");
@@ -209,8 +211,7 @@ void ViewerWindow::setPositionRange() {
 
 void ViewerWindow::showStatus() {
   const QString text = QString::fromStdString(core_.statusText());
-  statusLabel_->setText(text);
-  statusLabel_->setToolTip(text);
+  statusLabel_->setStatus(text);
 }
 
 void ViewerWindow::tick() {
@@ -246,7 +247,7 @@ void ViewerWindow::chooseSpeed(ReplaySpeed speed) {
 
 void ViewerWindow::chooseSmall() {
   core_.setScreenSize(kSmallScreen);
-  picture_->fill(QRect(0, 0, kSmallBlackoutWidth, PictureArea::kHeight), Qt::black);
+  picture_->fill(QRect(0, 0, kSmallBlackoutWidth, ViewerCanvas::kHeight), Qt::black);
   picture_->update();
 }
 
@@ -283,9 +284,9 @@ void ViewerWindow::exposed() {
   // The uncovered picture area is blacked in the Small size and left to the
   // next tick in the Large size; the picture returns with the next tick.
   if (core_.screenSize() == kSmallScreen) {
-    picture_->fill(QRect(0, 0, PictureArea::kWidth, PictureArea::kHeight), Qt::black);
+    picture_->fill(QRect(0, 0, ViewerCanvas::kWidth, ViewerCanvas::kHeight), Qt::black);
   } else {
-    picture_->fill(QRect(0, 0, PictureArea::kWidth, PictureArea::kHeight),
+    picture_->fill(QRect(0, 0, ViewerCanvas::kWidth, ViewerCanvas::kHeight),
                    palette().color(QPalette::Window));
   }
   averagingLabel_->setText(QString::fromStdString(averagingLabelText(core_.averaging())));

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "platform/dialogs/status_line.h"
 #include "viewer/app/clipboard_copy.h"
 #include "viewer/playback/viewer_core.h"
 
@@ -18,7 +19,7 @@ class QSlider;
 
 namespace kal {
 
-class PictureArea;
+class ViewerCanvas;
 class PictureDialog;
 
 class ViewerWindow : public QMainWindow {
@@ -53,7 +54,7 @@ class ViewerWindow : public QMainWindow {
 
   ViewerCore& core() { return core_; }
   QTimer& timer() { return timer_; }
-  PictureArea* pictureArea() const { return picture_; }
+  ViewerCanvas* pictureArea() const { return picture_; }
   QSlider* positionSlider() const { return positionSlider_; }
   QSlider* averagingSlider() const { return averagingSlider_; }
   QLabel* positionLabel() const { return positionLabel_; }
@@ -80,11 +81,11 @@ class ViewerWindow : public QMainWindow {
   ViewerCore core_;
   ClipboardCopier clipboard_;
   QTimer timer_;
-  PictureArea* picture_ = nullptr;
+  ViewerCanvas* picture_ = nullptr;
   QPushButton* playButton_ = nullptr;
   QLabel* positionLabel_ = nullptr;
   QSlider* positionSlider_ = nullptr;
-  QLabel* statusLabel_ = nullptr;
+  StatusLine* statusLabel_ = nullptr;
   QLabel* averagingLabel_ = nullptr;
   QSlider* averagingSlider_ = nullptr;
   QList<QPointer<PictureDialog>> pictureDialogs_;

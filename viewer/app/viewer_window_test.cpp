@@ -10,7 +10,7 @@
 #include <fstream>
 #include <vector>
 
-#include "viewer/app/picture_area.h"
+#include "viewer/app/viewer_canvas.h"
 #include "viewer/app/picture_dialog.h"
 #include "viewer/app/viewer_window.h"
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "formats/picture_rows.h"
+
 namespace kal {
 namespace {
 
@@ -35,30 +37,12 @@ Bgr viewerColour(double luma, double redDiff, double blueDiff, int brightness, i
 }
 
 void smoothViewRows(std::uint8_t* display) {
-  for (int j = 1; j <= kViewColourRows; ++j) {
-    std::uint8_t* row = display + computedRow(j) * kViewRowBytes;
-    // Right to left in place: the right neighbour is already smoothed, the
-    // left one not yet.
-    for (int x = kViewWidth - 2; x >= 1; --x) {
-      for (int c = 0; c < 3; ++c) {
-        const int sum = 2 * row[3 * x + c] + row[3 * (x + 1) + c] + row[3 * (x - 1) + c];
-        row[3 * x + c] = toByte(sum / 4.0);
-      }
-    }
-  }
+  smoothRows(display + computedRow(1) * kViewRowBytes, kViewColourRows, 3 * kViewRowBytes, kViewWidth);
 }
 
 void interpolateViewRows(std::uint8_t* display) {
-  for (int r = 1; r + 3 < kViewRows; r += 3) {
-    const std::uint8_t* below = display + r * kViewRowBytes;
-    const std::uint8_t* above = below + 3 * kViewRowBytes;
-    std::uint8_t* first = display + (r + 1) * kViewRowBytes;
-    std::uint8_t* second = display + (r + 2) * kViewRowBytes;
-    for (int i = 0; i < kViewRowBytes; ++i) {
-      first[i] = toByte((2 * below[i] + above[i]) / 3.0);
-      second[i] = toByte((below[i] + 2 * above[i]) / 3.0);
-    }
-  }
+  // From row 1 (black) over the computed rows 4, 7, ... 109.
+  fillBetweenRows(display + kViewRowBytes, kViewColourRows, kViewRowBytes, true);
 }
 
 WindowDecoder::WindowDecoder()

@@ -7,13 +7,13 @@
 
 namespace kal {
 
-class PictureArea : public QWidget {
+class ViewerCanvas : public QWidget {
   Q_OBJECT
  public:
   static constexpr int kWidth = 513;  // wide enough for the Large drawing
   static constexpr int kHeight = 192;
 
-  explicit PictureArea(QWidget* parent = nullptr);
+  explicit ViewerCanvas(QWidget* parent = nullptr);
 
   const QImage& canvas() const { return canvas_; }
   void drawImage(int x, int y, const QImage& image);

@@ -1,32 +1,32 @@
-#include "viewer/app/picture_area.h"
+#include "viewer/app/viewer_canvas.h"
 
 #include <QPaintEvent>
 #include <QPainter>
 
 namespace kal {
 
-PictureArea::PictureArea(QWidget* parent)
+ViewerCanvas::ViewerCanvas(QWidget* parent)
     : QWidget(parent), canvas_(kWidth, kHeight, QImage::Format_RGB32) {
   canvas_.fill(Qt::black);
   setAttribute(Qt::WA_OpaquePaintEvent);
   resize(kWidth, kHeight);
 }
 
-void PictureArea::drawImage(int x, int y, const QImage& image) {
+void ViewerCanvas::drawImage(int x, int y, const QImage& image) {
   QPainter painter(&canvas_);
   painter.drawImage(x, y, image);
 }
 
-void PictureArea::fill(const QRect& rect, const QColor& colour) {
+void ViewerCanvas::fill(const QRect& rect, const QColor& colour) {
   QPainter painter(&canvas_);
   painter.fillRect(rect, colour);
 }
 
-void PictureArea::showNow() {
+void ViewerCanvas::showNow() {
   if (isVisible()) repaint();
 }
 
-void PictureArea::paintEvent(QPaintEvent* event) {
+void ViewerCanvas::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   painter.drawImage(event->rect(), canvas_, event->rect());
 }

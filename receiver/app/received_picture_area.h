@@ -8,11 +8,11 @@
 
 namespace kal {
 
-class PictureArea : public QWidget {
+class ReceivedPictureArea : public QWidget {
   Q_OBJECT
 
  public:
-  explicit PictureArea(QWidget* parent = nullptr);
+  explicit ReceivedPictureArea(QWidget* parent = nullptr);
 
   // Shows a freshly drawn picture (288 x 192).
   void showPicture(const QImage& picture);

@@ -1,4 +1,4 @@
-#include "receiver/app/dialog_layout.h"
+#include "platform/dialogs/dialog_units.h"
 
 namespace kal {
 
@@ -18,9 +18,12 @@ DialogBaseUnits dialogBaseUnits(int advanceOf52Letters, int fontHeight) {
   return {(advanceOf52Letters / 26 + 1) / 2, fontHeight};
 }
 
+int dialogUnitsToPixelsX(int units, DialogBaseUnits base) { return mulDiv(units, base.x, 4); }
+int dialogUnitsToPixelsY(int units, DialogBaseUnits base) { return mulDiv(units, base.y, 8); }
+
 Rect dialogUnitsToPixels(const Rect& units, DialogBaseUnits base) {
-  return {mulDiv(units.x, base.x, 4), mulDiv(units.y, base.y, 8), mulDiv(units.width, base.x, 4),
-          mulDiv(units.height, base.y, 8)};
+  return {dialogUnitsToPixelsX(units.x, base), dialogUnitsToPixelsY(units.y, base),
+          dialogUnitsToPixelsX(units.width, base), dialogUnitsToPixelsY(units.height, base)};
 }
 
 }  // namespace kal

@@ -1,4 +1,4 @@
-#include "receiver/picture/recorder.h"
+#include "receiver/app/recorder_controls.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -64,17 +64,17 @@ TEST_F(RecorderTest, CountsWritesEachFrameAndLabels) {
     Recorder r;
     count_ = 0;
     ASSERT_TRUE(r.open(file("a.49")));
-    EXPECT_EQ(r.label(), "0 frames saved    0 bytes saved");
-    EXPECT_STREQ(r.startCaption(), "Start save");
+    EXPECT_EQ(framesSavedLabel(r), "0 frames saved    0 bytes saved");
+    EXPECT_STREQ(startCaption(r), "Start save");
     ASSERT_TRUE(r.toggleSaving());
-    EXPECT_STREQ(r.startCaption(), "Pause save");
+    EXPECT_STREQ(startCaption(r), "Pause save");
     for (int i = 0; i < c.buffers; ++i) buffer(r);
     EXPECT_EQ(fs::file_size(file("a.49")), c.sizeBeforeClose) << c.buffers;
-    EXPECT_EQ(r.label(), c.label);
+    EXPECT_EQ(framesSavedLabel(r), c.label);
     ASSERT_TRUE(r.close());
-    EXPECT_EQ(r.label(), c.label);
-    EXPECT_FALSE(r.closeEnabled());
-    EXPECT_FALSE(r.startEnabled());
+    EXPECT_EQ(framesSavedLabel(r), c.label);
+    EXPECT_FALSE(closeEnabled(r));
+    EXPECT_FALSE(startEnabled(r));
     const auto bytes = read(file("a.49"));
     ASSERT_EQ(bytes.size(), static_cast<std::size_t>(c.buffers) * kFrameBytes);
     // Each frame is the older half of one buffer's record bytes.
@@ -91,14 +91,14 @@ TEST_F(RecorderTest, PausedBuffersAddNothing) {
   r.toggleSaving();
   for (int i = 0; i < 30; ++i) buffer(r);
   r.toggleSaving();
-  EXPECT_STREQ(r.startCaption(), "Resume");
+  EXPECT_STREQ(startCaption(r), "Resume");
   for (int i = 0; i < 10; ++i) buffer(r);
-  EXPECT_EQ(r.label(), "30 frames saved    211680 bytes saved");
+  EXPECT_EQ(framesSavedLabel(r), "30 frames saved    211680 bytes saved");
   r.toggleSaving();
   for (int i = 0; i < 30; ++i) buffer(r);
   ASSERT_TRUE(r.close());
   EXPECT_EQ(fs::file_size(file("p.49")), 60u * kFrameBytes);
-  EXPECT_STREQ(r.startCaption(), "Start save");
+  EXPECT_STREQ(startCaption(r), "Start save");
 }
 
 TEST_F(RecorderTest, OpenEmptiesAnExistingFile) {
@@ -120,8 +120,8 @@ TEST_F(RecorderTest, OpenEmptiesAnExistingFile) {
 TEST_F(RecorderTest, CancelledOpenLeavesStartDisabled) {
   Recorder r;
   r.openCancelled();
-  EXPECT_FALSE(r.startEnabled());
-  EXPECT_FALSE(r.closeEnabled());
+  EXPECT_FALSE(startEnabled(r));
+  EXPECT_FALSE(closeEnabled(r));
   EXPECT_TRUE(r.recordTarget().empty());
   // A file opened before stays closable, and keeps its waiting frames.
   ASSERT_TRUE(r.open(file("c.49")));
@@ -129,7 +129,7 @@ TEST_F(RecorderTest, CancelledOpenLeavesStartDisabled) {
   for (int i = 0; i < 4; ++i) buffer(r);
   r.openCancelled();
   EXPECT_FALSE(r.saving());
-  EXPECT_TRUE(r.closeEnabled());
+  EXPECT_TRUE(closeEnabled(r));
   ASSERT_TRUE(r.close());
   EXPECT_EQ(fs::file_size(file("c.49")), 4u * kFrameBytes);
 }
@@ -144,7 +144,7 @@ TEST_F(RecorderTest, WaitingFramesReachTheFileOnReopenAndAtTheEnd) {
     for (int i = 0; i < 57; ++i) buffer(r);
     ASSERT_TRUE(r.open(file("second.49")));
     EXPECT_FALSE(r.saving());
-    EXPECT_EQ(r.label(), "0 frames saved    0 bytes saved");
+    EXPECT_EQ(framesSavedLabel(r), "0 frames saved    0 bytes saved");
     EXPECT_EQ(fs::file_size(file("first.49")), 57u * kFrameBytes);
     r.toggleSaving();
     for (int i = 0; i < 3; ++i) buffer(r);
@@ -174,11 +174,11 @@ TEST_F(RecorderTest, FailedWriteIsReported) {
   EXPECT_NE(r.error().find("full.49"), std::string::npos) << r.error();
   EXPECT_FALSE(r.saving());
   EXPECT_EQ(r.savedBase(), 0);
-  EXPECT_STREQ(r.startCaption(), "Resume");
-  EXPECT_EQ(r.label(), "49 frames saved    345744 bytes saved");
+  EXPECT_STREQ(startCaption(r), "Resume");
+  EXPECT_EQ(framesSavedLabel(r), "49 frames saved    345744 bytes saved");
   // Further buffers are not counted; resuming retries the frame and fails again.
   buffer(r);
-  EXPECT_EQ(r.label(), "49 frames saved    345744 bytes saved");
+  EXPECT_EQ(framesSavedLabel(r), "49 frames saved    345744 bytes saved");
   EXPECT_FALSE(r.toggleSaving());
   EXPECT_FALSE(r.saving());
   EXPECT_FALSE(r.close());
@@ -225,7 +225,7 @@ TEST_F(RecorderTest, UnopenableFileIsReported) {
   Recorder r;
   EXPECT_FALSE(r.open(file("missing/dir/x.49")));
   EXPECT_FALSE(r.fileOpen());
-  EXPECT_FALSE(r.startEnabled());
+  EXPECT_FALSE(startEnabled(r));
   EXPECT_FALSE(r.error().empty());
 }
 

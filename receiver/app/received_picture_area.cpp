@@ -1,4 +1,4 @@
-#include "receiver/app/picture_area.h"
+#include "receiver/app/received_picture_area.h"
 
 #include <QPainter>
 
@@ -6,24 +6,24 @@
 
 namespace kal {
 
-PictureArea::PictureArea(QWidget* parent)
+ReceivedPictureArea::ReceivedPictureArea(QWidget* parent)
     : QWidget(parent), shown_(kPictureWidth, kPictureHeight, QImage::Format_RGB888) {
   shown_.fill(Qt::black);
   setFixedSize(kPictureWidth, kPictureHeight);
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void PictureArea::showPicture(const QImage& picture) {
+void ReceivedPictureArea::showPicture(const QImage& picture) {
   shown_ = picture.convertToFormat(QImage::Format_RGB888);
   update();
 }
 
-void PictureArea::blackOut() {
+void ReceivedPictureArea::blackOut() {
   shown_.fill(Qt::black);
   update();
 }
 
-void PictureArea::paintEvent(QPaintEvent*) {
+void ReceivedPictureArea::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.drawImage(0, 0, shown_);
 }

@@ -1,0 +1,2 @@
+// Core code using Qt Widgets: the layer check must refuse it.
+#include <QLabel>
