@@ -109,27 +109,12 @@ void checkNotTruncated(const std::string& path) {
   }
 }
 
-// A WAV file's RIFF header gives the length of the whole file in 32 bits. A
-// file longer than the header says was written past the 4 GB such a header
-// can describe (its sizes wrapped), and reading it by the header would
-// quietly leave the rest out. A few bytes more (a pad byte, a trailing chunk
-// a writer forgot to count) are tolerated.
+// A WAV file longer than its header says: reading it by the header would
+// quietly leave the rest out.
 void checkLengthAgrees(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return;
-  unsigned char head[12] = {};
-  const bool read = std::fread(head, 1, sizeof head, f) == sizeof head;
-  std::fclose(f);
-  if (!read || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0) return;
-  const std::uint64_t riffSize = head[4] | head[5] << 8 | head[6] << 16 | std::uint64_t{head[7]} << 24;
-  if (riffSize == 0 || riffSize == 0xFFFFFFFFull) return;  // written as a stream, length unknown
-  std::error_code ec;
-  const std::uint64_t length = fs::file_size(path, ec);
-  if (ec) return;
-  constexpr std::uint64_t kSlack = 1 << 16;
-  if (length > riffSize + 8 + kSlack) {
-    fail(path, "the header says the file has " + std::to_string(riffSize + 8) + " bytes, it has " +
-                   std::to_string(length) +
+  if (const auto m = findWavLengthMismatch(path)) {
+    fail(path, "the header says the file has " + std::to_string(m->headerBytes) + " bytes, it has " +
+                   std::to_string(m->fileBytes) +
                    " (a WAV header cannot describe more than 4 GB; write such files as RF64)");
   }
 }
