@@ -1,6 +1,7 @@
 #include "pttswitch/ptt_controller.h"
 
 #include "platform/serial/port_name.h"
+#include "pttswitch/port_failure.h"
 
 namespace kal {
 
@@ -9,8 +10,11 @@ bool PttController::setComport(const std::string& portText)
     portText_ = portText;
     port_.close();
     const auto device = serialDevicePath(portText_);
-    if (!device || !port_.open(*device))
+    if (!device || !port_.open(*device)) {
+        failureDetail_ = portFailureText(portText_, device.value_or(""), device ? port_.openError() : 0);
         return false;
+    }
+    failureDetail_.clear();
     receive();
     linesEnabled_ = true;
     return true;

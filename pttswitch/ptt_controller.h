@@ -27,12 +27,15 @@ public:
     void closePort();
 
     bool linesEnabled() const { return linesEnabled_; }
+    // The device and the system's reason of the last failed setComport.
+    const std::string& failureDetail() const { return failureDetail_; }
     const std::string& portText() const { return portText_; }
 
 private:
     SerialPort& port_;
     std::string portText_ = kStartPortText;
     bool linesEnabled_ = false;
+    std::string failureDetail_;
 };
 
 } // namespace kal

@@ -1,5 +1,7 @@
 #include "pttswitch/ptt_controller.h"
+#include "pttswitch/port_failure.h"
 
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
@@ -125,6 +127,36 @@ TEST(PttController, ChangesTheLinesInOrder)
     port.calls.clear();
     EXPECT_FALSE(ptt.setComport("COM3"));
     EXPECT_EQ(port.calls, (Calls { "close" }));
+}
+
+TEST(PortFailure, SaysWhichDeviceAndWhy)
+{
+    const struct {
+        const char* text;
+        const char* device;
+        int error;
+        const char* says;
+    } cases[] = {
+        { "abc", "", 0, "\"abc\" names no port: type a device path such as /dev/ttyUSB0, or a number N for COM N" },
+        { "/dev/ttyUSB7", "/dev/ttyUSB7", ENOENT, "Cannot open /dev/ttyUSB7: no such device (is the interface plugged in?)" },
+        { "3", "/dev/ttyS2", EIO, "Cannot open /dev/ttyS2: Input/output error" },
+        { "/dev/ttyUSB0", "/dev/ttyUSB0", EBUSY, "Cannot open /dev/ttyUSB0: busy: another program holds the port" },
+        { "/dev/ttyACM0", "/dev/ttyACM0", EACCES,
+          "Cannot open /dev/ttyACM0: permission denied: join the dialout group (sudo usermod -aG dialout $USER) and log in again" },
+        { "/dev/null", "/dev/null", ENOTTY, "Cannot open /dev/null: not a serial line" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(portFailureText(c.text, c.device, c.error), c.says);
+
+    // The controller keeps the detail of its last failure.
+    RecordingPort port;
+    PttController ptt(port);
+    EXPECT_FALSE(ptt.setComport("COM3"));
+    EXPECT_NE(ptt.failureDetail().find("\"COM3\" names no port"), std::string::npos);
+    EXPECT_FALSE(ptt.setComport("/dev/ttyUSB9"));
+    EXPECT_EQ(ptt.failureDetail(), "Cannot open /dev/ttyUSB9: it cannot be opened");
+    EXPECT_TRUE(ptt.setComport("/dev/ttyUSB0"));
+    EXPECT_EQ(ptt.failureDetail(), "");
 }
 
 } // namespace

@@ -3,6 +3,9 @@
 #include "pttswitch/ptt_controller.h"
 
 #include <QDialog>
+#include <functional>
+#include <string>
+#include <vector>
 
 class QLineEdit;
 class QPushButton;
@@ -25,9 +28,14 @@ public:
     // Ends the dialog and releases the port.
     void done(int result) override;
 
+    // Where the port drop-down finds the ports (the machine's, unless replaced).
+    void setPortLister(std::function<std::vector<std::string>()> lister) { listPorts_ = std::move(lister); }
+
 private:
     void setComport();
     void showFailure();
+    void showKeyed(bool keyed);
+    void showPorts();
 
     PttController controller_;
     QLineEdit* portEdit_ = nullptr;
@@ -35,6 +43,7 @@ private:
     QPushButton* txButton_ = nullptr;
     QPushButton* rxButton_ = nullptr;
     QPushButton* setComportButton_ = nullptr;
+    std::function<std::vector<std::string>()> listPorts_;
 };
 
 } // namespace kal

@@ -4,6 +4,7 @@
 #include "pttswitch/ptt_dialog.h"
 
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -32,12 +33,14 @@ private:
             QTest::mouseClick(set, Qt::LeftButton);
         }
         // The failure box if one is showing; closes it so the next one is fresh.
-        bool takeFailure(QString* text, QString* caption, QMessageBox::Icon* icon)
+        bool takeFailure(QString* text, QString* caption, QMessageBox::Icon* icon, QString* detail = nullptr)
         {
             auto* box = dialog.findChild<QMessageBox*>("comportFailure");
             if (!box || !box->isVisible())
                 return false;
             *text = box->text();
+            if (detail)
+                *detail = box->detailedText();
             *caption = box->windowTitle();
             *icon = box->icon();
             box->close();
@@ -74,25 +77,52 @@ private slots:
         QVERIFY(w.set->geometry().bottom() < w.close->geometry().top());
         QVERIFY(w.dialog.rect().contains(w.close->geometry()));
         QVERIFY(!(w.dialog.windowFlags() & Qt::WindowMinMaxButtonsHint));
+        // Wide enough for a whole device path, with room for the drop-down arrow.
+        QVERIFY(w.edit->width() > w.edit->fontMetrics().horizontalAdvance("/dev/ttyUSB10") + 20);
+    }
+
+    void portDropDownOffersThePortsPresent()
+    {
+        Window w;
+        w.dialog.setPortLister([] { return std::vector<std::string> { "/dev/serial/by-id/usb-radio", "/dev/ttyUSB7" }; });
+        w.dialog.show();
+        w.edit->findChild<QAction*>("portList")->trigger();
+        auto* menu = w.dialog.findChild<QMenu*>("portMenu");
+        QVERIFY(menu);
+        QStringList offered;
+        for (QAction* a : menu->actions())
+            offered << a->text();
+        QCOMPARE(offered, (QStringList { "/dev/serial/by-id/usb-radio", "/dev/ttyUSB7" }));
+        menu->actions().at(1)->trigger();
+        QCOMPARE(w.edit->text(), QString("/dev/ttyUSB7"));
+        QCOMPARE(w.edit->toolTip(), QString("/dev/ttyUSB7"));
+        menu->close();
+        w.edit->setText("/dev/typed-by-hand");  // typed text stays as typed
+        QCOMPARE(w.edit->text(), QString("/dev/typed-by-hand"));
     }
 
     void failedOpenShowsTheMessage_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::newRow("missing device") << "/dev/kalkey-no-such-device";
-        QTest::newRow("empty") << "";
-        QTest::newRow("not a port name") << "COM1";
-        QTest::newRow("not a serial line") << "/dev/null";
+        QTest::addColumn<QStringList>("detail");
+        QTest::newRow("missing device") << "/dev/kalkey-no-such-device"
+                                        << QStringList { "/dev/kalkey-no-such-device", "no such device" };
+        QTest::newRow("empty") << "" << QStringList { "names no port" };
+        QTest::newRow("not a port name") << "COM1" << QStringList { "\"COM1\" names no port" };
+        QTest::newRow("not a serial line") << "/dev/null" << QStringList { "/dev/null", "not a serial line" };
     }
     void failedOpenShowsTheMessage()
     {
         QFETCH(QString, text);
+        QFETCH(QStringList, detail);
         Window w;
         w.dialog.show();
         w.setComport(text);
-        QString message, caption;
+        QString message, caption, details;
         QMessageBox::Icon icon {};
-        QVERIFY(w.takeFailure(&message, &caption, &icon));
+        QVERIFY(w.takeFailure(&message, &caption, &icon, &details));
+        for (const QString& part : detail)
+            QVERIFY2(details.contains(part), qPrintable(details));
         QCOMPARE(message, QString("Comport not yet selected or already open by another application"));
         QCOMPARE(caption, QString("Comport"));
         QCOMPARE(icon, QMessageBox::Critical);
@@ -118,12 +148,22 @@ private slots:
 
         QTest::mouseClick(w.tx, Qt::LeftButton);
         QCOMPARE(kal_fake_modem_lines(), TIOCM_DTR | TIOCM_RTS);
+        QVERIFY(w.tx->isChecked());
+        QTest::mouseClick(w.tx, Qt::LeftButton);  // a second TX stays keyed
+        QVERIFY(w.tx->isChecked());
         QTest::mouseClick(w.rx, Qt::LeftButton);
         QCOMPARE(kal_fake_modem_lines(), 0);
-        QCOMPARE(kal_fake_modem_history(), "DTR- RTS- DTR+ RTS+ DTR- RTS- ");
+        QVERIFY(!w.tx->isChecked());
+        QCOMPARE(kal_fake_modem_history(), "DTR- RTS- DTR+ RTS+ DTR+ RTS+ DTR- RTS- ");
 
-        // Held by this program, the port is refused to others.
+        // Held by this program, the port is refused to others, and they are told why.
         PosixSerialPort other;
+        PttDialog second(other);
+        second.findChild<QLineEdit*>("portEdit")->setText(QString::fromStdString(pty.path()));
+        QTest::mouseClick(second.findChild<QPushButton*>("setComportButton"), Qt::LeftButton);
+        auto* busy = second.findChild<QMessageBox*>("comportFailure");
+        QVERIFY(busy);
+        QVERIFY2(busy->detailedText().contains("busy"), qPrintable(busy->detailedText()));
         QVERIFY(!other.open(pty.path()));
 
         // A failed open leaves the earlier port closed and the buttons enabled.

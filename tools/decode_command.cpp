@@ -21,10 +21,13 @@
 #include "platform/sound_file/sound_truncation.h"
 #include "receiver/picture/receiver_chain.h"
 #include "receiver/picture/receiver_image.h"
+#include "receiver/whole/whole_receiver.h"
 #include "tools/cli_support.h"
 #include "tools/command_options.h"
 #include "tools/commands.h"
 #include "tools/picture_folder.h"
+#include "tools/raw_input.h"
+#include "tools/whole_pictures_output.h"
 
 namespace kal {
 namespace {
@@ -36,10 +39,18 @@ constexpr const char* kUsage =
     "usage: kalvox decode IN.wav [--movie OUT.49] [--png OUT.png] [--png-dir DIR] [--force] [--large]\n"
     "                    [--tune HZ] [--balance N] [--half-pixel on|off] [--saturation S]\n"
     "                    [--contrast C] [--brightness L] [--noise off|light|medium|heavy]\n"
-    "                    [--hfilter on|off] [--vinterp on|off]\n"
+    "                    [--hfilter on|off] [--vinterp on|off] [--auto-tune] [--pictures DIR]\n"
+    "       kalvox decode - --raw-rate RATE [options]\n"
     "Runs a recording of the picture signal through the receiver, one capture buffer\n"
     "(12288 samples, 1.28 s at 9600 samples/s) at a time; other rates are resampled,\n"
     "of several channels the first is used, a last part shorter than a buffer is left.\n"
+    "  --auto-tune       find the channel shift and take it off in the mixer, buffer\n"
+    "                    by buffer; --tune then adds to it\n"
+    "  --pictures DIR    whole pictures, found and tuned automatically, each as soon as\n"
+    "                    it is complete: DIR/000001.png, ... (96 x 128, laid out like\n"
+    "                    the sent picture) and DIR/pictures.csv\n"
+    "  --raw-rate RATE   with IN = -: raw signed 16-bit mono samples at RATE from\n"
+    "                    standard input (a pipe), pictures written as they arrive\n"
     "  --movie OUT.49    record a movie file: one frame per processed buffer\n"
     "  --png OUT.png     the picture as drawn after the last buffer (.png, .ppm, .bmp)\n"
     "  --png-dir DIR     the picture after every buffer: DIR/000001.png, 000002.png, ...\n"
@@ -162,24 +173,38 @@ int decode(int argc, char** argv) {
   const auto pngPath = args.value("--png");
   const auto pngDir = args.value("--png-dir");
 
+  const bool autoTune = args.has("--auto-tune");
+  const auto picturesDir = args.value("--pictures");
+  const bool fromStdin = input == "-";
+  if (fromStdin && !args.has("--raw-rate")) fail("-", "standard input needs --raw-rate RATE (raw signed 16-bit mono samples)");
+  if (!fromStdin && args.has("--raw-rate")) fail("--raw-rate", "only with - (standard input) as the input");
+  const int rawRate = static_cast<int>(args.intValue("--raw-rate", kRxSampleRate, 1000, 768000));
+  // The receiver's own chain runs unless only whole pictures are asked for.
+  const bool runChain = !picturesDir || moviePath || pngPath || pngDir || autoTune;
+
   // Outputs that are the input (or each other) would destroy what is read.
   if (moviePath) cli::refuseSameFile(*moviePath, input);
   if (pngPath) cli::refuseSameFile(*pngPath, input);
   if (moviePath && pngPath && sameFile(*moviePath, *pngPath)) fail(*pngPath, "is also the --movie file");
 
   const auto started = std::chrono::steady_clock::now();
-  try {
-    requireRegularInput(input);
-  } catch (const FileCheckError& e) {
-    fail(input, std::string(e.what()) + ": not seekable; use - to read a stream from standard input");
-  }
-  checkNotTruncated(input);
-  checkLengthAgrees(input);
   std::unique_ptr<SoundFileReader> reader;
-  try {
-    reader = std::make_unique<SoundFileReader>(input, kRxSampleRate);
-  } catch (const SoundFileError& e) {
-    fail(input, e.what());
+  std::unique_ptr<RawInput> raw;
+  if (fromStdin) {
+    raw = std::make_unique<RawInput>(STDIN_FILENO, rawRate, kRxSampleRate);
+  } else {
+    try {
+      requireRegularInput(input);
+    } catch (const FileCheckError& e) {
+      fail(input, std::string(e.what()) + ": not seekable; use - to read a stream from standard input");
+    }
+    checkNotTruncated(input);
+    checkLengthAgrees(input);
+    try {
+      reader = std::make_unique<SoundFileReader>(input, kRxSampleRate);
+    } catch (const SoundFileError& e) {
+      fail(input, e.what());
+    }
   }
 
   // Outputs are made ready before the work, so that a bad name fails at once.
@@ -191,6 +216,11 @@ int decode(int argc, char** argv) {
   if (moviePath) movie.emplace(*moviePath);
   std::optional<cli::PictureFolder> folder;
   if (pngDir) folder.emplace(*pngDir, "png", args.has("--force"));
+  std::optional<WholePicturesOutput> whole;
+  if (picturesDir) whole.emplace(*picturesDir);
+  std::unique_ptr<WholeReceiver> automatic;
+  if (autoTune || picturesDir) automatic = std::make_unique<WholeReceiver>();
+  std::vector<WholePicture> done;
 
   auto chain = std::make_unique<ReceiverChain>();
   chain->applySettings(settings);
@@ -200,31 +230,59 @@ int decode(int argc, char** argv) {
     chain->recorder().toggleSaving();
   }
 
-  Progress progress(reader->expectedSamples() / kCaptureSamples);
+  Progress progress(reader ? reader->expectedSamples() / kCaptureSamples : 0);
   std::vector<std::int16_t> block(kCaptureSamples);
   long long buffers = 0;
+  double lastShift = 0.0;
   for (;;) {
     cli::checkStopped();
     std::size_t got = 0;
     try {
       while (got < block.size()) {
-        const std::size_t n = reader->read(block.data() + got, block.size() - got);
+        const std::size_t n = reader ? reader->read(block.data() + got, block.size() - got)
+                                     : raw->read(block.data() + got, block.size() - got);
         if (n == 0) break;
         got += n;
       }
-    } catch (const SoundFileError& e) {
+    } catch (const std::runtime_error& e) {
       fail(input, e.what());
     }
-    if (got < block.size()) break;  // a last part shorter than a buffer is left
-    if (!chain->processBlock(std::span<const std::int16_t, kCaptureSamples>(block.data(), block.size()))) {
-      fail(*moviePath, chain->recorder().error());
+    if (automatic) {
+      // Whole pictures are written as soon as they are complete, also from the
+      // last part of the input.
+      automatic->push(std::span<const std::int16_t>(block.data(), got), done);
+      for (const WholePicture& p : done) {
+        if (whole) whole->write(p);
+        lastShift = p.shiftHz;
+      }
+      done.clear();
+      if (automatic->tracker().started()) lastShift = automatic->shiftHz();
+    }
+    if (got < block.size()) {
+      if (automatic) {
+        automatic->finish(done);
+        for (const WholePicture& p : done) {
+          if (whole) whole->write(p);
+          lastShift = p.shiftHz;
+        }
+        done.clear();
+      }
+      break;  // a last part shorter than a buffer is left
+    }
+    if (runChain) {
+      if (autoTune) chain->setChannelShift(static_cast<float>(automatic->shiftHz()));
+      if (!chain->processBlock(std::span<const std::int16_t, kCaptureSamples>(block.data(), block.size()))) {
+        fail(*moviePath, chain->recorder().error());
+      }
     }
     ++buffers;
     if (folder) folder->write(drawnImage(chain->display(), settings.screenSize), buffers);
     progress.update(buffers);
   }
   progress.clear();
-  if (buffers == 0) fail(input, "shorter than one capture buffer (12288 samples at 9600 samples/s)");
+  if (buffers == 0 && !(whole && whole->count() > 0)) {
+    fail(input, "shorter than one capture buffer (12288 samples at 9600 samples/s)");
+  }
 
   if (movie) {
     // Close file after the last buffer.
@@ -233,13 +291,23 @@ int decode(int argc, char** argv) {
   }
   if (pngPath) cli::writeImage(drawnImage(chain->display(), settings.screenSize), *pngPath);
   if (folder) folder->keep();
+  if (whole) whole->keep();
 
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   const double signal = static_cast<double>(buffers) * kCaptureSamples / kRxSampleRate;
   const long long pictures = (pngPath ? 1 : 0) + (folder ? static_cast<long long>(folder->count()) : 0);
-  std::printf("kalvox decode: %lld buffer%s (%.2f s of signal), pictures %lld, movie frames %lld, %.3f s, %.0fx real time\n",
-              buffers, buffers == 1 ? "" : "s", signal, pictures, movie ? buffers : 0LL, seconds,
+  std::string found;
+  if (automatic) {
+    char text[160];
+    std::snprintf(text, sizeof text, ", shift %+.2f Hz (%s)", lastShift,
+                  !automatic->tracker().started() ? "not found"
+                  : automatic->tracker().state() == LockState::Locked ? "locked" : "locking");
+    found = text;
+    if (whole) found += ", whole pictures " + std::to_string(whole->count());
+  }
+  std::printf("kalvox decode: %lld buffer%s (%.2f s of signal), pictures %lld, movie frames %lld%s, %.3f s, %.0fx real time\n",
+              buffers, buffers == 1 ? "" : "s", signal, pictures, movie ? buffers : 0LL, found.c_str(), seconds,
               seconds > 0 ? signal / seconds : 0.0);
   return 0;
 }

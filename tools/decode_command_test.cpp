@@ -12,7 +12,10 @@
 #include <vector>
 
 #include "platform/sound_file/sound_file_writer.h"
+#include "quality/picture_compare.h"
+#include "quality/test_pictures.h"
 #include "receiver/picture/receiver_chain.h"
+#include "transmitter/signal/modulator.h"
 
 namespace kal {
 namespace {
@@ -143,6 +146,11 @@ TEST_F(DecodeCommand, BadInputIsOneLineAndLeavesNothing) {
       {"good.wav --png o.gif --movie o.49", "o.gif"},
       {"good.wav --png-dir plain-file --movie o.49", "plain-file"},
       {"good.wav good.wav", "one input"},
+      {"- --pictures pics", "--raw-rate"},
+      {"- --raw-rate 0 --pictures pics", "--raw-rate"},
+      {"good.wav --raw-rate 9600 --pictures pics", "--raw-rate"},
+      {"good.wav --pictures plain-file", "plain-file"},
+      {"short.wav --auto-tune --pictures pics", "shorter than one capture buffer"},
   };
   for (const auto& [args, mention] : cases) {
     EXPECT_EQ(run(args), 2) << args;
@@ -150,6 +158,36 @@ TEST_F(DecodeCommand, BadInputIsOneLineAndLeavesNothing) {
     EXPECT_NE(err_.find(mention), std::string::npos) << args << ": " << err_;
     EXPECT_EQ(files(), before) << args;
   }
+}
+
+// Whole pictures from raw samples on standard input, as a software radio
+// writes them: a picture appears for every period, laid out like the sent one.
+TEST_F(DecodeCommand, WholePicturesFromAPipe) {
+  const std::vector<std::uint8_t> sent = quality::drawTestPicture("landscape");
+  std::vector<std::uint8_t> bitmap(kCaptureBitmapBytes);
+  for (int y = 0; y < kSourceHeight; ++y) {
+    for (int x = 0; x < kSourceWidth; ++x) {
+      for (int c = 0; c < 3; ++c) {
+        bitmap[(kSourceHeight - 1 - y) * kCaptureRowBytes + x * 3 + c] = sent[(y * kSourceWidth + x) * 3 + 2 - c];
+      }
+    }
+  }
+  std::vector<std::int16_t> period(kTxSamplesPerPicture);
+  modulate(std::span<const std::uint8_t, kCaptureBitmapBytes>(bitmap.data(), bitmap.size()),
+           std::span<std::int16_t, kTxSamplesPerPicture>(period.data(), period.size()));
+  {
+    std::ofstream raw(dir_ / "radio.raw", std::ios::binary);
+    for (int i = 0; i < 4; ++i) {
+      for (std::int16_t v : period) raw.put(static_cast<char>(v & 0xff)).put(static_cast<char>((v >> 8) & 0xff));
+    }
+  }
+  ASSERT_EQ(run("- --raw-rate 48000 --pictures pics < radio.raw"), 0) << err_;
+  EXPECT_NE(out_.find("whole pictures 4"), std::string::npos) << out_;
+  const std::string table = slurp(dir_ / "pics" / "pictures.csv");
+  EXPECT_EQ(table.substr(0, table.find('\n')), "number,start_s,shift_hz,clock_ppm,quality_db");
+  EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 5) << table;
+  EXPECT_TRUE(fs::exists(dir_ / "pics" / "000004.png"));
+  EXPECT_FALSE(fs::exists(dir_ / "pics" / "000005.png"));
 }
 
 }  // namespace

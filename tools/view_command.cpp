@@ -12,13 +12,21 @@
 #include "tools/commands.h"
 #include "tools/picture_folder.h"
 #include "viewer/decode/view_pictures.h"
+#include "viewer/playback/movie_export.h"
 #include "viewer/playback/viewer_core.h"
+#include "platform/video/video_writer.h"
+
+extern "C" {
+#include <libavutil/log.h>
+}
+#include <unistd.h>
 
 namespace kal {
 namespace {
 
 constexpr const char* kUsage =
     "usage: kalvox view IN.49 --png-dir DIR [OPTIONS]\n"
+    "       kalvox view IN.49 --video OUT.mp4 [OPTIONS]\n"
     "Replays a movie file tick by tick and writes the picture drawn after each\n"
     "tick to DIR/000001.png, 000002.png, ... (288 x 110, or 513 x 192 with\n"
     "--large). A run that fails or is stopped leaves no pictures behind.\n"
@@ -28,11 +36,32 @@ constexpr const char* kUsage =
     "  --ticks T        ticks to run (default: every play position once)\n"
     "  --large          the Large drawing instead of the Small one\n"
     "  --format EXT     png, ppm or bmp (default png)\n"
+    "  --video OUT      one loop as a video: .mp4 (H.264), .webm, .apng or .gif\n"
+    "  --period MS      with --video: how long each picture shows (default 100)\n"
     "  --force          replace numbered pictures already in DIR\n";
 
 
 QImage toImage(const std::vector<std::uint8_t>& rgb, int width, int height) {
   return QImage(rgb.data(), width, height, width * 3, QImage::Format_RGB888).copy();
+}
+
+// One loop of the movie as a video, with a progress bar on a terminal.
+void writeVideo(const ViewerCore& core, const MovieExportSettings& settings, const std::string& path) {
+  if (!videoKindOf(path)) cli::fail(path, "the name should end in .mp4, .webm, .apng, .png or .gif");
+  av_log_set_level(AV_LOG_ERROR);
+  const bool terminal = ::isatty(STDERR_FILENO);
+  std::string error;
+  const bool ok = exportMovie(core.movie(), settings, path,
+                              [&](int written, int total) {
+                                if (terminal)
+                                  std::fprintf(stderr, "\rkalvox view: %d of %d pictures", written, total);
+                                return true;
+                              },
+                              &error);
+  if (terminal) std::fputs("\n", stderr);
+  if (!ok) cli::fail(path, error);
+  std::printf("kalvox view: %d pictures in %s\n", exportPictureCount(core.movie(), settings.averaging),
+              path.c_str());
 }
 
 int view(int argc, char** argv) {
@@ -45,7 +74,10 @@ int view(int argc, char** argv) {
     cli::fail("", "expects one movie file: kalvox view IN.49 --png-dir DIR");
   }
   const std::string dir = args.value("--png-dir").value_or("");
-  if (dir.empty()) cli::fail("--png-dir", "needs the folder for the pictures");
+  const std::string video = args.value("--video").value_or("");
+  if (args.has("--video") && video.empty()) cli::fail("--video", "needs the video file's name");
+  if (dir.empty() && video.empty()) cli::fail("--png-dir", "needs the folder for the pictures");
+  const int periodMs = static_cast<int>(args.intValue("--period", 100, 10, 60000));
   const int averaging =
       static_cast<int>(args.intValue("--average", 1, kMinAveraging, kMaxAveraging));
   const int brightness = static_cast<int>(
@@ -70,6 +102,11 @@ int view(int argc, char** argv) {
   // By default every window the averaging allows, once: positions 0 .. P - n.
   const long oneLoop = std::max(1, core.positionCount() - averaging + 1);
   const long ticks = args.intValue("--ticks", oneLoop, 1, 1000000);
+
+  if (!video.empty()) {
+    writeVideo(core, {averaging, brightness, contrast, large, periodMs}, video);
+    if (dir.empty()) return 0;
+  }
 
   cli::PictureFolder folder(dir, format, args.has("--force"));
   for (long t = 1; t <= ticks; ++t) {

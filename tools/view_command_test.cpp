@@ -10,6 +10,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/video/video_file.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -82,6 +84,48 @@ TEST_F(ViewCommandTest, WritesOnePicturePerTick) {
   EXPECT_EQ(shortRun.status, 0);
   EXPECT_NE(shortRun.err.find("shown as spaces"), std::string::npos) << shortRun.err;
   EXPECT_EQ(count(dir_ / "one"), 1u);
+}
+
+// --video writes the same pictures as --png-dir, one loop of them, as a video.
+TEST_F(ViewCommandTest, VideoHoldsThePicturesOfOneLoop) {
+  const fs::path file = dir_ / "drift.49";
+  {
+    std::ofstream out(file, std::ios::binary);
+    for (int i = 0; i < 7 * 7056; ++i) out.put(static_cast<char>(140 + (i / 441 + i % 147 + i / 7056 * 9) % 100));
+  }
+  const fs::path frames = dir_ / "frames";
+  const fs::path video = dir_ / "loop.apng";
+  ASSERT_EQ(kalvox(file.string() + " --average 2 --brightness 420 --png-dir " + frames.string() + " --video " +
+                   video.string() + " --period 300")
+                .status,
+            0);
+  ASSERT_EQ(count(frames), 7u - 2 - 2 + 1);
+  kal::VideoFile back;
+  ASSERT_TRUE(back.open(video.string()));
+  ASSERT_EQ(back.frameCount(), 4);
+  for (int i = 0; i < 4; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%06d.png", i + 1);
+    const QImage expected = QImage(QString::fromStdString((frames / name).string())).convertToFormat(QImage::Format_RGB888);
+    kal::RgbPicture picture;
+    ASSERT_TRUE(back.frame(i, 288, 110, picture));
+    const QImage decoded(picture.rgb.data(), 288, 110, 288 * 3, QImage::Format_RGB888);
+    EXPECT_EQ(decoded, expected) << name;
+  }
+
+  ASSERT_EQ(kalvox(file.string() + " --video " + (dir_ / "loop.mp4").string()).status, 0);
+  kal::VideoFile mp4;
+  ASSERT_TRUE(mp4.open((dir_ / "loop.mp4").string()));
+  EXPECT_EQ(mp4.frameCount(), 7 - 2);
+
+  for (const std::string& bad : {std::string(" --video ") + (dir_ / "loop.avi").string(),
+                                 std::string(" --video ") + (dir_ / "none" / "loop.mp4").string(),
+                                 std::string(" --video ") + dir_.string() + ".mp4/"}) {
+    const CommandRun r = kalvox(file.string() + bad);
+    EXPECT_EQ(r.status, 2) << bad;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "loop.avi"));
 }
 
 TEST_F(ViewCommandTest, BadInputIsOneLineAndStatusTwo) {

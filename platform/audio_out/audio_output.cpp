@@ -40,6 +40,15 @@ AudioOutput::AudioOutput(QObject* parent) : QObject(parent) {
   connect(&retry_, &QTimer::timeout, this, &AudioOutput::tryAgain);
 }
 
+QAudioDevice AudioOutput::findDevice(const QString& nameOrId) {
+  const QList<QAudioDevice> devices = QMediaDevices::audioOutputs();
+  for (const QAudioDevice& d : devices)
+    if (d.description() == nameOrId || QString::fromUtf8(d.id()) == nameOrId) return d;
+  for (const QAudioDevice& d : devices)
+    if (d.description().contains(nameOrId, Qt::CaseInsensitive)) return d;
+  return QAudioDevice();
+}
+
 AudioOutput::~AudioOutput() {
   if (sink_) sink_->stop();
 }
@@ -54,20 +63,12 @@ static std::unique_ptr<PeriodStream> silentStart() {
 }
 
 bool AudioOutput::startDevice(QString* error) {
-  stream_ = silentStart();
-  connect(stream_.get(), &PeriodStream::periodHandedOver, this, [this] {
-    ++handedOver_;
-    emit periodHandedOver();
-  });
-  if (!openSink(error)) {
-    stream_.reset();
-    return false;
-  }
-  return true;
+  return startDevice(error, QAudioDevice(), 2 * std::int64_t{kTxSamplesPerPicture});
 }
 
-bool AudioOutput::openSink(QString* error) {
-  const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+bool AudioOutput::startDevice(QString* error, const QAudioDevice& requested, std::int64_t leadingSilence) {
+  stopDevice();
+  const QAudioDevice device = requested.isNull() ? QMediaDevices::defaultAudioOutput() : requested;
   if (device.isNull()) {
     if (error) *error = tr("no sound output device");
     return false;
@@ -80,10 +81,34 @@ bool AudioOutput::openSink(QString* error) {
     if (error) *error = tr("%1 does not play 48000 samples/s mono 16-bit").arg(device.description());
     return false;
   }
+  if (leadingSilence == 2 * std::int64_t{kTxSamplesPerPicture}) {
+    stream_ = silentStart();
+  } else {
+    stream_ = std::make_unique<PeriodStream>();
+    stream_->open(QIODevice::ReadOnly);
+    stream_->queuePeriod(std::vector<std::int16_t>(static_cast<std::size_t>(std::max<std::int64_t>(leadingSilence, 0)), 0));
+  }
+  connect(stream_.get(), &PeriodStream::periodHandedOver, this, [this] {
+    ++handedOver_;
+    emit periodHandedOver();
+  });
+  requested_ = requested;
+  if (!openSink(device)) {
+    if (error) *error = tr("%1 cannot be opened").arg(device.description());
+    stream_.reset();
+    return false;
+  }
+  return true;
+}
+
+bool AudioOutput::openSink(const QAudioDevice& device) {
+  QAudioFormat format;
+  format.setSampleRate(kTxSampleRate);
+  format.setChannelCount(1);
+  format.setSampleFormat(QAudioFormat::Int16);
   sink_ = std::make_unique<QAudioSink>(device, format);
   sink_->start(stream_.get());
   if (sink_->error() != QAudio::NoError) {
-    if (error) *error = tr("%1 cannot be opened").arg(device.description());
     sink_.reset();
     return false;
   }
@@ -97,6 +122,7 @@ void AudioOutput::onSinkStateChanged() {
   const QAudio::Error e = sink_->error();
   if (e == QAudio::NoError || e == QAudio::UnderrunError) return;
   lost_ = true;
+  const QString reason = deviceError();
   // Let go of the broken sink (not from inside its own signal) and try again.
   QTimer::singleShot(0, this, [this] {
     if (!lost_ || !sink_) return;
@@ -105,17 +131,26 @@ void AudioOutput::onSinkStateChanged() {
     sink_.reset();
     retry_.start();
   });
-  emit failed(tr("The sound output stopped working: trying again"));
+  emit failed(tr("The sound output stopped working (%1): trying again").arg(reason));
 }
 
 void AudioOutput::tryAgain() {
-  if (!stream_ || finishing_) {
+  if (!stream_ || finishing_ || sink_) {
     retry_.stop();
     return;
   }
-  if (!openSink(nullptr)) return;
+  // The same device by its id once it is listed again; the default output for
+  // a start without a device.
+  QAudioDevice device;
+  if (requested_.isNull()) {
+    device = QMediaDevices::defaultAudioOutput();
+  } else {
+    for (const QAudioDevice& d : QMediaDevices::audioOutputs())
+      if (d.id() == requested_.id()) device = d;
+  }
+  if (device.isNull() || !openSink(device)) return;
   retry_.stop();
-  emit resumed(tr("Playing on %1 again").arg(QMediaDevices::defaultAudioOutput().description()));
+  emit resumed(tr("Playing on %1 again").arg(device.description()));
 }
 
 bool AudioOutput::startFile(const QString& path, Pacing pacing, QString* error) {
@@ -192,7 +227,35 @@ void AudioOutput::finish() {
   QMetaObject::invokeMethod(this, [this] { emit finished(QString()); }, Qt::QueuedConnection);
 }
 
+void AudioOutput::stopDevice() {
+  retry_.stop();
+  lost_ = false;
+  if (sink_) disconnect(sink_.get(), nullptr, this, nullptr);
+  if (sink_) sink_->stop();
+  sink_.reset();
+  stream_.reset();
+  handedOver_ = 0;
+  finishing_ = false;
+}
+
+std::int64_t AudioOutput::playedSamples() const {
+  return sink_ ? sink_->processedUSecs() * kTxSampleRate / 1000000 : 0;
+}
+
+QString AudioOutput::deviceError() const {
+  if (!sink_ || sink_->state() != QAudio::StoppedState) return QString();
+  switch (sink_->error()) {
+    case QAudio::NoError: return QString();
+    case QAudio::OpenError: return tr("the sound device cannot be opened");
+    case QAudio::IOError: return tr("the sound device failed");
+    case QAudio::UnderrunError: return tr("the sound device ran dry");
+    case QAudio::FatalError: return tr("the sound device is gone");
+  }
+  return tr("the sound device stopped");
+}
+
 void AudioOutput::finishDevice() {
+  if (!finishing_) return;  // stopped and perhaps started again meanwhile
   if (sink_) sink_->stop();
   sink_.reset();
   stream_.reset();

@@ -25,6 +25,7 @@ public:
 
     // errno of the last failed open or line change, 0 after success.
     int lastError() const { return lastError_; }
+    int openError() const override { return lastError_; }
 
 private:
     bool setLine(int line, bool asserted);

@@ -23,6 +23,9 @@ public:
     // is open or the device refuses the change; the line is then left as it was.
     virtual bool setDtr(bool asserted) = 0;
     virtual bool setRts(bool asserted) = 0;
+
+    // The system's error number of the last failed open (0 when unknown).
+    virtual int openError() const { return 0; }
 };
 
 } // namespace kal

@@ -54,6 +54,10 @@ struct CameraInput::State {
 CameraInput::CameraInput() = default;
 CameraInput::~CameraInput() = default;
 
+int CameraInput::width() const { return d_ && d_->codec ? d_->codec->width : 0; }
+
+int CameraInput::height() const { return d_ && d_->codec ? d_->codec->height : 0; }
+
 bool CameraInput::open(const CameraSettings& settings, std::string* error) {
   close();
   avdevice_register_all();

@@ -35,6 +35,9 @@ class CameraInput {
   // preview never lags; other inputs give their next frame. False when no
   // frame has arrived yet.
   bool latestFrame(int width, int height, RgbPicture& out);
+  // The camera's picture size (0 x 0 while closed).
+  int width() const;
+  int height() const;
 
  private:
   struct State;

@@ -1,7 +1,13 @@
 // The camera reader, with an FFmpeg test source standing in for a device.
 #include "platform/video/camera_input.h"
 
+#include "platform/video/av_log_capture.h"
+
 #include <gtest/gtest.h>
+
+extern "C" {
+#include <libavutil/log.h>
+}
 
 namespace kal {
 namespace {
@@ -51,6 +57,24 @@ TEST(CameraInput, MissingDeviceIsAnErrorNotACrash) {
   settings.format = "no-such-format";
   EXPECT_FALSE(camera.open(settings, &error));
   EXPECT_NE(error.find("no-such-format"), std::string::npos);
+}
+
+TEST(CameraInput, LibraryLogIsCaughtNotPrinted) {
+  av_log_set_level(AV_LOG_ERROR);
+  av::captureLog();
+  av::takeLoggedLines();
+  CameraSettings settings;
+  settings.device = "/dev/no-such-video-device";
+  CameraInput camera;
+  std::string error;
+  ASSERT_FALSE(camera.open(settings, &error));
+  const std::vector<std::string> lines = av::takeLoggedLines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines.front().find("/dev/no-such-video-device"), std::string::npos) << lines.front();
+  EXPECT_EQ(lines.front().find(" @ 0x"), std::string::npos) << "no object address: " << lines.front();
+  EXPECT_EQ(lines.front().back() == '\n', false);
+  EXPECT_TRUE(av::takeLoggedLines().empty());
+  av_log_set_callback(av_log_default_callback);
 }
 
 }  // namespace

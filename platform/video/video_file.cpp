@@ -188,6 +188,10 @@ bool VideoFile::isOpen() const { return d_ != nullptr; }
 
 int VideoFile::frameCount() const { return d_ ? static_cast<int>(d_->times.size()) : 0; }
 
+int VideoFile::width() const { return d_ && d_->codec ? d_->codec->width : 0; }
+
+int VideoFile::height() const { return d_ && d_->codec ? d_->codec->height : 0; }
+
 bool VideoFile::frame(int index, int width, int height, RgbPicture& out) {
   if (!d_) return false;
   State& s = *d_;

@@ -25,6 +25,9 @@ class VideoFile {
 
   // Number of frames in the file's video stream (1 for a still picture).
   int frameCount() const;
+  // The pictures' size as stored (0 x 0 when closed).
+  int width() const;
+  int height() const;
 
   // Decodes frame `index` (0-based, in presentation order; indexes past the end
   // give the last frame) and scales it to width x height. Seeks to the key

@@ -87,4 +87,50 @@ std::string helpText() { return joinLines(kHelpLines); }
 
 std::string aboutText() { return joinLines(kAboutLines); }
 
+namespace {
+
+constexpr std::array<std::string_view, 30> kLinuxHelpLines{{
+    "1. Choose the input: press \"Input...\" and pick the sound card the",
+    "    radio's audio comes in on (a USB sound card or interface box,",
+    "    or the computer's line input). \"kalvue --list-devices\" lists",
+    "    the inputs, \"kalvue --device NAME\" starts with one.",
+    "  ",
+    "2. Set the level in the sound server's mixer: \"&Adjust input\"",
+    "    opens pavucontrol's recording tab (install the package",
+    "    pavucontrol). Set the input so the loudest signal stays well",
+    "    below full scale; the receiver measures phase, not amplitude,",
+    "    so the level matters little as long as nothing clips.",
+    "    Switch off any noise suppression or echo cancelling",
+    "    filter on that input.",
+    "  ",
+    "3. Radio: upper sideband, the widest receive filter it has,",
+    "    noise reduction, noise blanker and automatic notch off.",
+    "  ",
+    "4. Tune: move the fine and coarse tune sliders until black looks",
+    "    black and the colour bars look right. A double click on the",
+    "    Hz label (or on a slider's caption) puts the tuning back",
+    "    to exactly 0 Hz.",
+    "  ",
+    "5. The waterfall shows the carriers between 375 Hz and 3.5 kHz",
+    "    where they arrive; auto tune finds the offset by itself.",
+    "    Both are being added to the receiver: until they are, tune",
+    "    by eye as in step 4.",
+    "  ",
+    "6. Recording: \"Open file\" names a movie file, Start saves the",
+    "    received pictures into it; kalshow replays it.",
+    "  ",
+    "The programs print their problems on the terminal too.",
+}};
+
+}  // namespace
+
+std::string linuxHelpText() {
+  std::string text;
+  for (std::size_t i = 0; i < kLinuxHelpLines.size(); ++i) {
+    if (i > 0) text += "\r\n";
+    text += kLinuxHelpLines[i];
+  }
+  return text;
+}
+
 }  // namespace kal

@@ -12,4 +12,8 @@ inline constexpr const char* kAboutTitle = "Kalvision";
 std::string helpText();
 std::string aboutText();
 
+// The second Help item: setting the receiver up on a Linux desktop.
+inline constexpr const char* kLinuxHelpTitle = "Setting up on Linux";
+std::string linuxHelpText();
+
 }  // namespace kal

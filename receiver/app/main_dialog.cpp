@@ -36,6 +36,7 @@
 #include "receiver/app/control_ids.h"
 #include "receiver/app/recorder_controls.h"
 #include "receiver/app/dialog_layout.h"
+#include "receiver/app/double_click_watch.h"
 #include "receiver/app/help_texts.h"
 #include "receiver/app/received_picture_area.h"
 #include "receiver/picture/receiver_chain.h"
@@ -106,6 +107,13 @@ MainDialog::MainDialog(QWidget* parent)
   connect(playback_, &FilePlayback::blockReady, this, &MainDialog::processBlock);
 
   setStartState();
+
+  // A double click on the Hz label puts both tune sliders back to 0 Hz; on a
+  // slider's caption, that slider.
+  new DoubleClickWatch(control(kIdTuneLabel), [this] { resetTuning({kIdCoarseTune, kIdFineTune}); });
+  new DoubleClickWatch(control(kIdCoarseTuneCaption), [this] { resetTuning({kIdCoarseTune}); });
+  new DoubleClickWatch(control(kIdFineTuneCaption), [this] { resetTuning({kIdFineTune}); });
+  control(kIdTuneLabel)->setToolTip(tr("Double click: back to 0 Hz"));
 }
 
 MainDialog::~MainDialog() {
@@ -233,8 +241,20 @@ void MainDialog::buildMenu() {
   add(noise, "Heavy filter", kIdHeavyFilter, setting(kIdHeavyFilter));
   QMenu* help = menuBar_->addMenu(QStringLiteral("&Help"));
   add(help, "&Help", kIdHelp, [this] { showHelp(); });
+  help->addAction(QStringLiteral("Setting up on Linux"), this, [this] {
+        showInformation(kLinuxHelpTitle, linuxHelpText());
+      })->setObjectName(QStringLiteral("linuxHelp"));
   help->addSeparator();
   add(help, "&About", kIdAbout, [this] { showAbout(); });
+}
+
+void MainDialog::resetTuning(std::initializer_list<int> sliders) {
+  const ReceiverSettings start;
+  for (int id : sliders) {
+    const int position = trackbarPosition(start, id);
+    static_cast<QSlider*>(control(id))->setValue(position);
+    trackbar(id, ScrollCode::ThumbTrack, position);
+  }
 }
 
 void MainDialog::setStartState() {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <span>
 
@@ -62,6 +63,8 @@ class MainDialog : public QDialog {
   void changeSetting(int id);
   // A trackbar notification, as the sliders send them.
   void trackbar(int id, ScrollCode code, int position);
+  // Puts these tune sliders (coarse, fine) back to their start, 0 Hz.
+  void resetTuning(std::initializer_list<int> sliders);
 
   // Open file to save with a chosen path (no dialog), as the command line does.
   bool openRecording(const QString& path, Recorder::Replace replace = Recorder::Replace::AtOpen);

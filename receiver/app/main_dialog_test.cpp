@@ -68,6 +68,7 @@ class MainDialogTest : public QObject {
   void recorderThroughItsButtons();
   void failedWriteIsShown();
   void helpBoxLeavesTheWindowWorking();
+  void linuxHelpAndTuneReset();
 
  private:
   QSlider* slider(MainDialog& d, int id) { return static_cast<QSlider*>(d.control(id)); }
@@ -385,6 +386,48 @@ void MainDialogTest::helpBoxLeavesTheWindowWorking() {
   d.processBlock(blocks_[1]);
   QVERIFY(!allBlack(d.pictureArea()->shown()));
   d.close();
+}
+
+// The second Help item, and a double click that puts the tuning back to
+// exactly 0 Hz where dragging leaves a tenth.
+void MainDialogTest::linuxHelpAndTuneReset() {
+  MainDialog d;
+  d.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&d));
+  auto* linux = d.findChild<QAction*>(QStringLiteral("linuxHelp"));
+  QVERIFY(linux);
+  QCOMPARE(linux->text(), QStringLiteral("Setting up on Linux"));
+  linux->trigger();
+  bool shown = false;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* box = qobject_cast<QMessageBox*>(w); box && box->windowTitle() == QStringLiteral("Setting up on Linux")) {
+      shown = box->isVisible() && box->text().contains(QStringLiteral("pavucontrol")) &&
+              box->text().contains(QStringLiteral("waterfall"));
+      box->close();
+    }
+  QVERIFY(shown);
+
+  auto* coarse = static_cast<QSlider*>(d.control(kIdCoarseTune));
+  auto* fine = static_cast<QSlider*>(d.control(kIdFineTune));
+  const struct {
+    int label;
+    bool coarseBack, fineBack;
+  } cases[] = {{kIdTuneLabel, true, true}, {kIdCoarseTuneCaption, true, false}, {kIdFineTuneCaption, false, true}};
+  for (const auto& c : cases) {
+    d.trackbar(kIdCoarseTune, ScrollCode::ThumbTrack, 201);
+    coarse->setValue(201);
+    d.trackbar(kIdFineTune, ScrollCode::ThumbTrack, 205);
+    fine->setValue(205);
+    QTest::mouseDClick(d.control(c.label), Qt::LeftButton);
+    QCOMPARE(d.settings().coarseTune == 0.0f, c.coarseBack);
+    QCOMPARE(d.settings().fineTune == 0.0f, c.fineBack);
+    QCOMPARE(coarse->value() == 200, c.coarseBack);
+    QCOMPARE(fine->value() == 200, c.fineBack);
+  }
+  QCOMPARE(text(d.control(kIdTuneLabel)), QStringLiteral("0.1 Hz"));  // the coarse tenth is left
+  QTest::mouseDClick(d.control(kIdTuneLabel), Qt::LeftButton);
+  QCOMPARE(text(d.control(kIdTuneLabel)), QStringLiteral("0.0 Hz"));
+  QCOMPARE(d.settings().frequencyOffset(), 0.0f);
 }
 
 QTEST_MAIN(MainDialogTest)

@@ -142,9 +142,11 @@ void Demodulator::prepareMixer(float frequencyOffset) {
   mixerReady_ = true;
 }
 
-void Demodulator::measure(const SampleHistory& history, const ReceiverSettings& settings) {
+void Demodulator::measure(const SampleHistory& history, const ReceiverSettings& settings,
+                          float channelShift) {
   tuneOffset_ = settings.frequencyOffset();
-  prepareMixer(tuneOffset_);
+  const float mixerOffset = channelShift == 0.0f ? tuneOffset_ : tuneOffset_ - channelShift;
+  prepareMixer(mixerOffset);
 
   // Frequency shift of the whole history.
   const float* mr = mixedReal_.data();
@@ -158,7 +160,7 @@ void Demodulator::measure(const SampleHistory& history, const ReceiverSettings& 
   // half now holds what was the newer half of the last measured history, the
   // windows that lie wholly inside it give again the phasors they gave then
   // (lines 48..95 then, lines 0..47 now) and are taken over, not recomputed.
-  const bool unshifted = tuneOffset_ == 0.0f;
+  const bool unshifted = mixerOffset == 0.0f;
   const bool reuse = unshifted && lastUnshifted_ && offsets == lastOffsets_ &&
                      std::equal(history.begin(), history.begin() + kCaptureSamples,
                                 lastNewerHalf_.begin());

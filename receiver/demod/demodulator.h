@@ -43,8 +43,11 @@ class Demodulator {
   Demodulator();
 
   // Frequency shift by settings.frequencyOffset() and the three transform passes
-  // over the whole history (fills the phasor planes).
-  void measure(const SampleHistory& history, const ReceiverSettings& settings);
+  // over the whole history (fills the phasor planes). `channelShift` (Hz), found
+  // by the automatic tuning, is taken off in the mixer as well; the tune
+  // correction of the colour planes follows the settings' offset alone.
+  void measure(const SampleHistory& history, const ReceiverSettings& settings,
+               float channelShift = 0.0f);
 
   // Discriminator planes, record bytes, colour-difference planes, with the
   // tuning of the last measure. `record` is either empty (not saving) or the

@@ -6,7 +6,7 @@ namespace kal {
 
 bool ReceiverChain::processBlock(std::span<const std::int16_t, kCaptureSamples> block) {
   schedule_.push(block);
-  demodulator_.measure(schedule_.history(), settings_);
+  demodulator_.measure(schedule_.history(), settings_, channelShift_);
   demodulator_.discriminate(settings_.colourBalance, recorder_.recordTarget());
   // Lines 1..46 repeat lines 49..94 of the buffer before when the demodulator
   // took the older half over and the balance is the same; their pixels are

@@ -21,6 +21,10 @@ class ReceiverChain {
   // Takes effect with the next processed buffer.
   void applySettings(const ReceiverSettings& settings) { settings_ = settings; }
   const ReceiverSettings& settings() const { return settings_; }
+  // The channel shift (Hz) the automatic tuning found, taken off in the mixer
+  // from the next processed buffer on (0: none, the mixer as the settings say).
+  void setChannelShift(float hz) { channelShift_ = hz; }
+  float channelShift() const { return channelShift_; }
 
   // Processes one filled capture buffer. Returns false when the recorder failed
   // to write a block (recorder().error() says why); the picture is updated anyway.
@@ -37,6 +41,7 @@ class ReceiverChain {
 
  private:
   ReceiverSettings settings_;
+  float channelShift_ = 0.0f;
   CaptureSchedule schedule_;
   Demodulator demodulator_;
   DisplayBuffer display_;

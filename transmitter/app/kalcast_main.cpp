@@ -1,5 +1,7 @@
 // kalcast, the Kalvox transmitter.
 #include <QApplication>
+#include <QAudioDevice>
+#include <QMediaDevices>
 #include <QTimer>
 #include <csignal>
 #include <cstdio>
@@ -34,8 +36,21 @@ int main(int argc, char** argv) {
     return exitCode;
   }
   av_log_set_level(AV_LOG_ERROR);
+  if (options.listDevices) {
+    for (const QAudioDevice& d : QMediaDevices::audioOutputs())
+      std::printf("%s\t%s\n", d.id().constData(), d.description().toLocal8Bit().constData());
+    return 0;
+  }
 
   kal::KalcastWindow window(options);
+  if ((!options.output.isEmpty() || options.play) && !window.sourceError().isEmpty()) {
+    std::fprintf(stderr, "kalcast: %s\n", window.sourceError().toLocal8Bit().constData());
+    return 2;
+  }
+  if (!options.device.isEmpty() && !window.outputError().isEmpty()) {
+    std::fprintf(stderr, "kalcast: %s\n", window.outputError().toLocal8Bit().constData());
+    return 2;
+  }
   if (!options.output.isEmpty() && !window.outputError().isEmpty()) {
     std::fprintf(stderr, "kalcast: %s\n", window.outputError().toLocal8Bit().constData());
     return 1;

@@ -41,7 +41,14 @@ bool parseKalcastOptions(const QStringList& arguments, KalcastOptions& options, 
                                    "s");
   const QCommandLineOption saveGrabs("save-grabs", "Save every grabbed picture as DIR/grab-NNNN.png.", "dir");
   const QCommandLineOption noSound("no-sound", "Do not open the sound device.");
-  parser.addOptions({video, camera, cameraInput, crawl, play, output, fast, periods, seconds, saveGrabs, noSound});
+  const QCommandLineOption device("device", "Play on the output device NAME (description or id; see --list-devices).",
+                                  "name");
+  const QCommandLineOption listDevices("list-devices", "List the sound output devices and exit.");
+  const QCommandLineOption fit("fit",
+                               "Keep the picture's aspect: fit it into the sent columns, centred, instead of "
+                               "stretching it to the picture area.");
+  parser.addOptions({video, camera, cameraInput, crawl, play, output, fast, periods, seconds, saveGrabs, noSound,
+                     device, listDevices, fit});
   parser.addPositionalArgument("file", "Video file or still picture to open (same as --video).", "[file]");
 
   auto fail = [&](const QString& message) {
@@ -80,6 +87,11 @@ bool parseKalcastOptions(const QStringList& arguments, KalcastOptions& options, 
   options.fast = parser.isSet(fast);
   options.saveGrabs = parser.value(saveGrabs);
   options.noSound = parser.isSet(noSound);
+  options.device = parser.value(device);
+  options.listDevices = parser.isSet(listDevices);
+  options.fit = parser.isSet(fit);
+  if (!options.device.isEmpty() && (options.noSound || !options.output.isEmpty()))
+    return fail("--device plays on a sound device; it excludes --no-sound and --output");
   if (options.fast && options.output.isEmpty()) return fail("--fast needs --output");
   if (!options.output.isEmpty() && !options.video.isEmpty() &&
       sameFile(options.output.toStdString(), options.video.toStdString()))

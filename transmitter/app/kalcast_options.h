@@ -19,6 +19,9 @@ struct KalcastOptions {
   std::int64_t periods = 0;  // stop after this many picture periods (0: run on)
   QString saveGrabs;       // folder to save every grabbed picture in
   bool noSound = false;    // do not open the sound device
+  QString device;          // output device (description or id); "" = the default
+  bool listDevices = false;  // print the output devices and end
+  bool fit = false;        // keep the source's aspect in the picture area
 };
 
 // Parses the arguments (argv[0] first). On --help or --version prints and

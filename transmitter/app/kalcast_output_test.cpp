@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -90,6 +93,46 @@ TEST(KalcastOutput, StillPictureWithCrawlGivesSilenceThenTheGrabbedPictures) {
     }
   }
   if (!haveEncode) std::printf("note: kalvox encode is not available; compared with the modulator only\n");
+  fs::remove_all(dir);
+}
+
+// A run told to send a source that cannot be opened sends nothing: one line on
+// standard error, exit status 2, no sound file.
+TEST(KalcastOutput, SourceThatCannotBeOpenedIsAnError) {
+  ASSERT_NE(std::getenv("KAL_BIN"), nullptr);
+  const std::string bin = fs::absolute(std::getenv("KAL_BIN")).string();
+  const fs::path dir = fs::temp_directory_path() / ("kal_kalcast_bad_" + std::to_string(::getpid()));
+  fs::create_directories(dir / "folder");
+  fs::create_directories(dir / "runtime");  // Qt's own folder, so that it has nothing to say
+  fs::permissions(dir / "runtime", fs::perms::owner_all);
+  std::ofstream(dir / "notes.mp4") << "not a video at all\n";
+  const struct {
+    const char* arguments;
+    const char* named;  // what the message names
+  } cases[] = {
+      {"--video missing.mp4 --output cast.wav", "missing.mp4"},
+      {"missing.mp4 --output cast.wav --fast --periods 3", "missing.mp4"},
+      {"--video notes.mp4 --output cast.wav", "notes.mp4"},
+      {"--video folder --output cast.wav", "folder"},
+      {"--video missing.mp4 --play --no-sound", "missing.mp4"},
+      {"--camera --camera-input v4l2:/dev/kal-no-such-camera --output cast.wav", "camera"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const std::string command = "cd '" + dir.string() + "' && XDG_RUNTIME_DIR='" + (dir / "runtime").string() + "' QT_QPA_PLATFORM=offscreen '" + bin + "/kalcast' " +
+                                c.arguments + " 2>err.txt >out.txt";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    std::ifstream err(dir / "err.txt");
+    const std::string all((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 1) << all;
+    EXPECT_NE(all.find(c.named), std::string::npos) << all;
+    EXPECT_FALSE(fs::exists(dir / "cast.wav"));
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir)) left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left.size(), 5u) << "only the test's own files";
+  }
   fs::remove_all(dir);
 }
 

@@ -6,13 +6,12 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMediaDevices>
 #include <QMenuBar>
 #include <QPainter>
-#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
-#include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyle>
 
@@ -21,6 +20,8 @@
 #include "platform/dialogs/status_line.h"
 #include "platform/files/atomic_output.h"
 #include "transmitter/app/camera_dialogs.h"
+#include "transmitter/app/output_device_dialog.h"
+#include "transmitter/app/sending_status.h"
 
 namespace kal {
 
@@ -108,6 +109,12 @@ KalcastWindow::KalcastWindow(const KalcastOptions& options, QWidget* parent)
 
   buildMenu();
   statusBar()->setSizeGripEnabled(false);
+  connect(&libraryLog_, &LibraryLogRelay::logged, this, &KalcastWindow::report);
+  sending_ = new SendingStatus;
+  statusBar()->addPermanentWidget(sending_);
+  notice_ = new StatusLine;
+  notice_->setObjectName("notice");
+  statusBar()->addWidget(notice_, 1);
 
   steppingTimer_.setParent(this);  // found by name, deleted as a member
   steppingTimer_.setObjectName("steppingTimer");
@@ -132,10 +139,12 @@ KalcastWindow::KalcastWindow(const KalcastOptions& options, QWidget* parent)
   }
   showPlayState();
   showSlider();
+  core_.setKeepAspect(options_.fit);
   if (!options_.video.isEmpty()) openVideoFile(options_.video);
   if (options_.play) togglePlay();
   if (options_.camera) useCamera();
   if (options_.crawl) toggleCrawl();
+  const bool unattended = !options_.output.isEmpty() || options_.play;
 
   adjustSize();
   if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -146,9 +155,14 @@ KalcastWindow::KalcastWindow(const KalcastOptions& options, QWidget* parent)
   connect(&audio_, &AudioOutput::resumed, this, &KalcastWindow::report);
   connect(&audio_, &AudioOutput::finished, this, [this](const QString& error) {
     if (!error.isEmpty()) report(tr("Sound output stopped: %1").arg(error));
+    sending_->showIdle(error.isEmpty() ? tr("The output has ended after %1 periods").arg(audio_.periodsHandedOver())
+                                       : error);
     grabTimer_.stop();
     emit outputFinished(error);
   });
+  // A run that is told what to send sends nothing rather than a black picture.
+  if (unattended && !sourceError_.isEmpty()) return;
+  sourceError_.clear();
   startOutput();
 }
 
@@ -162,10 +176,19 @@ void KalcastWindow::buildMenu() {
   crawlAction_ = file->addAction(tr("Crawl on/off"), this, &KalcastWindow::toggleCrawl);
   crawlAction_->setObjectName("crawl");
   crawlAction_->setCheckable(true);
+  // Beside the picture source items: fit instead of stretch.
+  QAction* keepAspect = file->addAction(tr("Keep aspect"));
+  keepAspect->setObjectName("keepAspect");
+  keepAspect->setCheckable(true);
+  keepAspect->setChecked(options_.fit);
+  connect(keepAspect, &QAction::toggled, this, [this](bool on) {
+    core_.setKeepAspect(on);
+    area_->update();
+  });
   file->addSeparator();
   QAction* exit = file->addAction(tr("Exit"), this, &QWidget::close);
   exit->setObjectName("exit");
-  QAction* output = menuBar()->addAction(tr("&Output"), this, &KalcastWindow::openMixer);
+  QAction* output = menuBar()->addAction(tr("&Output"), this, &KalcastWindow::chooseOutput);
   output->setObjectName("output");
   QAction* camera = menuBar()->addAction(tr("&Camera"), this, &KalcastWindow::useCamera);
   camera->setObjectName("camera");
@@ -173,17 +196,20 @@ void KalcastWindow::buildMenu() {
   avi->setObjectName("avi");
 }
 
+QString KalcastWindow::statusText() const { return notice_->text(); }
+
 void KalcastWindow::report(const QString& message) {
-  statusBar()->showMessage(message);
-  statusBar()->setToolTip(message);  // the window is narrow: the whole text on hover
+  // The window is narrow: the line is cut short with an ellipsis, the whole
+  // text is its tooltip.
+  notice_->setStatus(message);
 }
 
 void KalcastWindow::showPlayState() {
   const bool frozen = core_.stepper().frozen();
-  // Frozen shows the pause symbol, stepping the play symbol.
-  const QIcon icon = style()->standardIcon(frozen ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay);
+  // The button shows what pressing it does: play while frozen, pause while stepping.
+  const QIcon icon = style()->standardIcon(frozen ? QStyle::SP_MediaPlay : QStyle::SP_MediaPause);
   playButton_->setIcon(icon);
-  playButton_->setText(icon.isNull() ? (frozen ? QStringLiteral("\u23F8") : QStringLiteral("\u25B6")) : QString());
+  playButton_->setText(icon.isNull() ? (frozen ? QStringLiteral("\u25B6") : QStringLiteral("\u23F8")) : QString());
   playButton_->setToolTip(frozen ? tr("Frozen: press to step one frame a second")
                                  : tr("Stepping one frame a second: press to freeze"));
 }
@@ -209,10 +235,13 @@ void KalcastWindow::openVideoFile(const QString& path) {
   setWindowTitle(QFileInfo(path).fileName());
   steppingTimer_.stop();
   std::string error;
-  if (!core_.openVideo(path.toStdString(), &error))
+  sourceError_.clear();
+  if (!core_.openVideo(path.toStdString(), &error)) {
     report(tr("Cannot show %1: %2").arg(QFileInfo(path).fileName(), QString::fromStdString(error)));
-  else
-    statusBar()->clearMessage();
+    sourceError_ = tr("cannot open %1: %2").arg(path, QString::fromStdString(error));
+  } else {
+    notice_->setStatus(QString());
+  }
   playButton_->show();
   slider_->show();
   showSlider();
@@ -225,10 +254,38 @@ void KalcastWindow::toggleCrawl() {
   crawlAction_->setChecked(core_.crawl().on());
 }
 
-void KalcastWindow::openMixer() {
-  // The mixer's playback tab, where this program's stream level is set.
-  const QString mixer = QStandardPaths::findExecutable("pavucontrol");
-  if (!mixer.isEmpty()) QProcess::startDetached(mixer, {"--tab=1"});
+void KalcastWindow::chooseOutput() {
+  if (!options_.output.isEmpty()) {
+    report(tr("The signal goes to the file %1").arg(options_.output));
+    return;
+  }
+  OutputDeviceDialog dialog(QMediaDevices::audioOutputs(), device_, this);
+  if (dialog.exec() != QDialog::Accepted || dialog.chosen().isNull()) return;
+  QString error;
+  if (!playOn(dialog.chosen(), &error)) report(tr("No sound output (%1): nothing is sent").arg(error));
+}
+
+bool KalcastWindow::playOn(const QAudioDevice& device, QString* error) {
+  audio_.stopDevice();
+  if (!audio_.startDevice(error, device, 2 * std::int64_t{kTxSamplesPerPicture})) {
+    sending_->showIdle(error ? *error : QString());
+    grabTimer_.start();
+    return false;
+  }
+  device_ = device;
+  outputError_.clear();
+  grabTimer_.stop();
+  delete soundStatus_;
+  soundStatus_ = nullptr;
+  showSending();
+  return true;
+}
+
+void KalcastWindow::showSending() {
+  const QString where = !options_.output.isEmpty() ? options_.output
+                        : device_.isNull()          ? QMediaDevices::defaultAudioOutput().description()
+                                                    : device_.description();
+  sending_->showSending(audio_.periodsHandedOver(), lastLevel_, where);
 }
 
 void KalcastWindow::useCamera() {
@@ -242,8 +299,11 @@ void KalcastWindow::useCamera() {
     captureFlag_ = true;
   }
   std::string error;
-  if (!core_.startCamera(&error))
+  sourceError_.clear();
+  if (!core_.startCamera(&error)) {
     report(tr("No camera: %1").arg(QString::fromStdString(error)));
+    sourceError_ = tr("no camera: %1").arg(QString::fromStdString(error));
+  }
   previewTimer_.start();
   area_->update();
 }
@@ -294,7 +354,7 @@ void KalcastWindow::changeCameraSettings(const CameraSettings& settings) {
   if (!core_.setCameraSettings(settings, &error))
     report(tr("No camera: %1").arg(QString::fromStdString(error)));
   else
-    statusBar()->clearMessage();
+    notice_->setStatus(QString());
   area_->update();
 }
 
@@ -317,17 +377,25 @@ void KalcastWindow::startOutput() {
     ok = audio_.startFile(options_.output,
                           options_.fast ? AudioOutput::Pacing::AsFastAsPossible : AudioOutput::Pacing::RealTime,
                           &error);
+  } else if (!options_.device.isEmpty()) {
+    device_ = AudioOutput::findDevice(options_.device);
+    ok = !device_.isNull() && audio_.startDevice(&error, device_, 2 * std::int64_t{kTxSamplesPerPicture});
+    if (device_.isNull()) error = tr("no sound output device named %1").arg(options_.device);
   } else {
     ok = audio_.startDevice(&error);
   }
-  if (ok) return;
+  if (ok) {
+    showSending();
+    return;
+  }
   outputError_ = error;
+  sending_->showIdle(options_.noSound ? tr("Started with --no-sound") : error);
   // Kept in view for good, apart from the passing notices about the sources.
   if (!options_.noSound) {
-    auto* label = new StatusLine;
-    label->setObjectName("soundStatus");
-    label->setStatus(tr("No sound output (%1): nothing is sent").arg(error));
-    statusBar()->addWidget(label, 1);
+    soundStatus_ = new StatusLine;
+    soundStatus_->setObjectName("soundStatus");
+    soundStatus_->setStatus(tr("No sound output (%1): nothing is sent").arg(error));
+    statusBar()->addWidget(soundStatus_, 1);
   }
   // Keep the view going as if pictures were sent, so the caption and the
   // outline show all the same.
@@ -383,7 +451,10 @@ void KalcastWindow::periodHandedOver() {
   // Each period handed over has one queued behind it; make the one after
   // that, unless it would go beyond the periods asked for.
   if (options_.periods > 0 && handed + 2 > options_.periods) return;
-  audio_.queuePeriod(core_.makePeriod());
+  const PicturePeriod period = core_.makePeriod();
+  lastLevel_ = measureOutputLevel(period);
+  audio_.queuePeriod(period);
+  showSending();
   afterGrab(handed);
 }
 

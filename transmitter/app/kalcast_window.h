@@ -8,16 +8,21 @@
 #include <QTimer>
 
 #include "platform/audio_out/audio_output.h"
+#include "transmitter/app/library_log_relay.h"
+#include "transmitter/app/output_level.h"
 #include "transmitter/app/kalcast_options.h"
 #include "transmitter/app/transmitter_core.h"
 
 class QAction;
+class QLabel;
 class QPushButton;
 class QSlider;
 
 namespace kal {
 
 class PictureAreaView;
+class SendingStatus;
+class StatusLine;
 
 class KalcastWindow : public QMainWindow {
   Q_OBJECT
@@ -30,6 +35,11 @@ class KalcastWindow : public QMainWindow {
   void openVideoFile(const QString& path);
   // Why the sound output could not start ("" when it runs or was not wanted).
   const QString& outputError() const { return outputError_; }
+  // Why the picture source asked for on the command line could not be opened
+  // ("" when it was). With --output or --play the output is then not started.
+  const QString& sourceError() const { return sourceError_; }
+  // The passing notice of the status line ("" when there is none).
+  QString statusText() const;
 
  signals:
   // The sound output has ended (the periods asked for are out, or the window
@@ -45,7 +55,10 @@ class KalcastWindow : public QMainWindow {
   void buildMenu();
   void fileOpen();
   void toggleCrawl();
-  void openMixer();
+  void chooseOutput();
+  // Plays on `device` from now on (the default one when null).
+  bool playOn(const QAudioDevice& device, QString* error);
+  void showSending();
   void useCamera();
   void backToVideo();
   void togglePlay();
@@ -72,6 +85,13 @@ class KalcastWindow : public QMainWindow {
   bool grabSaveFailed_ = false;
   bool closing_ = false;
   QString outputError_;
+  QString sourceError_;  // of the last source opened
+  LibraryLogRelay libraryLog_{"kalcast"};
+  SendingStatus* sending_ = nullptr;
+  OutputLevel lastLevel_;
+  QAudioDevice device_;  // chosen output device (null: the default)
+  StatusLine* soundStatus_ = nullptr;
+  StatusLine* notice_ = nullptr;
 
   PictureAreaView* area_;
   QPushButton* playButton_;

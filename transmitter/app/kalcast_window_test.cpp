@@ -1,6 +1,12 @@
 // The window's menu, buttons, slider and timers through the commands.
 #include <QAction>
+#include <QApplication>
 #include <QImage>
+#include <QLabel>
+#include <QListWidget>
+#include <QMediaDevices>
+#include <QSignalSpy>
+#include <QStyle>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -11,6 +17,7 @@
 #include <QtTest>
 
 #include "transmitter/app/kalcast_window.h"
+#include "transmitter/app/output_device_dialog.h"
 
 using kal::KalcastWindow;
 
@@ -40,7 +47,8 @@ class KalcastWindowTest : public QObject {
     QStringList file;
     for (QAction* a : w.menuBar()->actions().front()->menu()->actions())
       file << (a->isSeparator() ? QString("-") : a->text());
-    QCOMPARE(file, (QStringList{"Open", "-", "Crawl on/off", "-", "Exit"}));
+    QCOMPARE(file, (QStringList{"Open", "-", "Crawl on/off", "Keep aspect", "-", "Exit"}));
+    QVERIFY(!Action(w, "keepAspect")->isChecked());
     QVERIFY(Button(w, "playPause")->isVisible());
     QVERIFY(w.findChild<QSlider*>("position")->isVisible());
     QVERIFY(!Button(w, "videoSource")->isVisible());
@@ -48,6 +56,56 @@ class KalcastWindowTest : public QObject {
     QVERIFY(Button(w, "playPause")->toolTip().startsWith("Frozen"));
     QVERIFY(!Timer(w, "steppingTimer")->isActive());
     QVERIFY(w.centralWidget()->width() >= 160);
+    QCOMPARE(w.findChild<QLabel*>("sendingStatus")->text(), QString("Idle"));
+  }
+
+  // The button shows what pressing it does: play while frozen, pause while stepping.
+  void playButtonShowsItsAction() {
+    KalcastWindow w(Options());
+    auto* play = Button(w, "playPause");
+    auto looksLike = [&](QStyle::StandardPixmap symbol) {
+      return play->icon().pixmap(16).toImage() == w.style()->standardIcon(symbol).pixmap(16).toImage();
+    };
+    QVERIFY(looksLike(QStyle::SP_MediaPlay));
+    QTest::mouseClick(play, Qt::LeftButton);
+    QVERIFY(looksLike(QStyle::SP_MediaPause));
+  }
+
+  // Writing a file: the sending status counts the periods; "Output" says
+  // where the signal goes instead of offering devices.
+  void sendingStatusCountsPeriods() {
+    QTemporaryDir dir;
+    kal::KalcastOptions options = Options();
+    options.noSound = false;
+    options.output = dir.filePath("out.wav");
+    options.fast = true;
+    options.periods = 4;
+    KalcastWindow w(options);
+    auto* status = w.findChild<QLabel*>("sendingStatus");
+    QVERIFY(status->text().startsWith("Sending"));
+    QSignalSpy finished(&w, &KalcastWindow::outputFinished);
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(finished.front().front().toString(), QString());
+    QCOMPARE(status->text(), QString("Idle"));
+    QVERIFY(status->toolTip().contains("4 periods"));
+    Action(w, "output")->trigger();
+    QVERIFY(w.statusText().contains("out.wav"));
+  }
+
+  // "&Output" offers the output devices there are, and the mixer when installed.
+  void outputOffersTheDevices() {
+    KalcastWindow w(Options());
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<kal::OutputDeviceDialog*>(QApplication::activeModalWidget());
+      QVERIFY(dialog);
+      seen = true;
+      QCOMPARE(dialog->list()->count(), int(QMediaDevices::audioOutputs().size()));
+      QCOMPARE(dialog->mixerButton()->isEnabled(), !kal::OutputDeviceDialog::mixerProgram().isEmpty());
+      dialog->reject();
+    });
+    Action(w, "output")->trigger();
+    QVERIFY(seen);
   }
 
   void playCameraAndBack() {
@@ -72,7 +130,16 @@ class KalcastWindowTest : public QObject {
       QVERIFY(Timer(w, "previewTimer")->isActive());
       QVERIFY(w.core().cameraInUse());
     }
-    QVERIFY(w.statusBar()->currentMessage().isEmpty());
+    QVERIFY(w.statusText().isEmpty());
+    // Keep aspect: the 320 x 240 test source fills the sent columns 96 x 72, black above and below.
+    w.core().setKeepAspect(true);
+    QVERIFY(w.core().refreshCamera());
+    QCOMPARE(w.core().pictureArea().pixelColor(80, 5), QColor(Qt::black));
+    QCOMPARE(w.core().pictureArea().pixelColor(10, 64), QColor(Qt::black));
+    QVERIFY(w.core().pictureArea().pixelColor(80, 64) != QColor(Qt::black));
+    w.core().setKeepAspect(false);
+    QVERIFY(w.core().refreshCamera());
+    QVERIFY(w.core().pictureArea().pixelColor(10, 64) != QColor(Qt::black));
     // The camera's picture is in the area (the test source is not black).
     QVERIFY(w.core().pictureArea().pixelColor(80, 64) != QColor(Qt::black));
 
@@ -107,6 +174,14 @@ class KalcastWindowTest : public QObject {
     slider->triggerAction(QAbstractSlider::SliderToMinimum);
     QCOMPARE(w.core().stepper().position(), 0);
 
+    // Keep aspect: the 160 x 128 still fills the sent columns with bands above and below.
+    Action(w, "keepAspect")->trigger();
+    QCOMPARE(w.core().pictureArea().pixelColor(80, 64), QColor(Qt::red));
+    QCOMPARE(w.core().pictureArea().pixelColor(80, 10), QColor(Qt::black));
+    QCOMPARE(w.core().pictureArea().pixelColor(10, 64), QColor(Qt::black));
+    Action(w, "keepAspect")->trigger();
+    QCOMPARE(w.core().pictureArea().pixelColor(10, 64), QColor(Qt::red));
+
     Action(w, "crawl")->trigger();
     QVERIFY(w.core().crawl().on());
     Action(w, "crawl")->trigger();
@@ -120,7 +195,7 @@ class KalcastWindowTest : public QObject {
     f.close();
     w.openVideoFile(junk);
     QCOMPARE(w.windowTitle(), QString("junk.mpg"));
-    QVERIFY(w.statusBar()->currentMessage().contains("junk.mpg"));
+    QVERIFY(w.statusText().contains("junk.mpg"));
     QCOMPARE(slider->maximum(), 0);
   }
 
@@ -129,7 +204,12 @@ class KalcastWindowTest : public QObject {
     options.cameraInput = "v4l2:/dev/no-such-camera";
     KalcastWindow w(options);
     Action(w, "camera")->trigger();
-    QVERIFY(w.statusBar()->currentMessage().contains("camera"));
+    QVERIFY(w.statusText().contains("camera"));
+    // Cut short in the narrow window, whole in the tooltip, never widening it.
+    auto* notice = w.findChild<QLabel*>("notice");
+    QCOMPARE(notice->toolTip(), w.statusText());
+    QVERIFY(w.statusText().contains("/dev/no-such-camera"));
+    QCOMPARE(notice->minimumSizeHint().width(), 0);
     QVERIFY(Button(w, "videoSource")->isVisibleTo(&w));
   }
 };

@@ -1,5 +1,6 @@
 #include "transmitter/app/transmitter_core.h"
 
+#include "transmitter/app/picture_fit.h"
 #include "transmitter/caption/caption_text.h"
 #include "transmitter/signal/modulator.h"
 
@@ -40,16 +41,37 @@ bool TransmitterCore::setCameraSettings(const CameraSettings& settings, std::str
 
 bool TransmitterCore::refreshCamera() {
   if (!cameraInUse_ || !camera_.isOpen()) return false;
-  if (!camera_.latestFrame(kPictureAreaWidth, kPictureAreaHeight, source_)) return false;
+  if (keepAspect_) {
+    const FitPlace place = fitIntoSentColumns(camera_.width(), camera_.height());
+    RgbPicture scaled;
+    if (place.width <= 0 || !camera_.latestFrame(place.width, place.height, scaled)) return false;
+    source_ = placeFitted(scaled, place);
+  } else if (!camera_.latestFrame(kPictureAreaWidth, kPictureAreaHeight, source_)) {
+    return false;
+  }
   recompose();
   return true;
 }
 
 void TransmitterCore::showPosition() {
   if (cameraInUse_) return;
-  if (!video_.isOpen() || !video_.frame(stepper_.position(), kPictureAreaWidth, kPictureAreaHeight, source_))
+  if (keepAspect_ && video_.isOpen()) {
+    const FitPlace place = fitIntoSentColumns(video_.width(), video_.height());
+    RgbPicture scaled;
+    if (place.width > 0 && video_.frame(stepper_.position(), place.width, place.height, scaled))
+      source_ = placeFitted(scaled, place);
+    else
+      source_ = {};
+  } else if (!video_.isOpen() ||
+             !video_.frame(stepper_.position(), kPictureAreaWidth, kPictureAreaHeight, source_)) {
     source_ = {};
+  }
   recompose();
+}
+
+void TransmitterCore::setKeepAspect(bool keep) {
+  keepAspect_ = keep;
+  showPosition();  // the camera follows with its next preview frame
 }
 
 void TransmitterCore::recompose() { composer_.compose(&source_, crawl_.on() ? caption_ : std::nullopt); }

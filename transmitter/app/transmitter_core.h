@@ -51,6 +51,10 @@ class TransmitterCore {
   // Shows the frame at the stepper's position (the last frame for the
   // position equal to the frame count).
   void showPosition();
+  // "Keep aspect": the video or camera picture fitted whole into the sent
+  // columns, centred, instead of stretched to the picture area (the start).
+  void setKeepAspect(bool keep);
+  bool keepAspect() const { return keepAspect_; }
 
   // --- caption crawl ---
   CaptionCrawl& crawl() { return crawl_; }
@@ -77,6 +81,7 @@ class TransmitterCore {
   CameraInput camera_;
   CameraSettings cameraSettings_;
   bool cameraInUse_ = false;
+  bool keepAspect_ = false;
   FrameStepper stepper_;
   CaptionCrawl crawl_;
   std::string captionPath_;

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <array>
 #include <complex>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
 #include <vector>
 
+#include "transmitter/app/picture_fit.h"
 #include "transmitter/signal/modulator.h"
 
 namespace kal {
@@ -153,6 +155,47 @@ TEST_F(TransmitterCoreTest, UnreadableVideoLeavesAnEmptyAreaAndNoFrames) {
   EXPECT_EQ(core_.stepper().frameCount(), 0);
   const auto b = core_.grab();
   EXPECT_EQ(at(b, 50, 50), kBlack);
+}
+
+TEST(PictureFit, WholePictureCentredOnTheSentColumns) {
+  const struct {
+    int width, height;
+    int x, y, w, h;
+  } cases[] = {
+      {96, 128, 32, 0, 96, 128},   // the sent size: 1:1
+      {160, 128, 32, 25, 96, 77},  // wide: bands above and below
+      {192, 256, 32, 0, 96, 128},
+      {100, 400, 64, 0, 32, 128},  // tall: bands left and right
+      {1, 1, 32, 16, 96, 96},
+      {0, 10, 0, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    const FitPlace p = fitIntoSentColumns(c.width, c.height);
+    EXPECT_EQ((std::array{p.x, p.y, p.width, p.height}), (std::array{c.x, c.y, c.w, c.h})) << c.width << "x" << c.height;
+  }
+}
+
+// With "keep aspect" a 96 x 128 still is sent as it stands, as kalvox encode sends it.
+TEST_F(TransmitterCoreTest, KeepAspectSendsA96By128StillUnchanged) {
+  QImage still(96, 128, QImage::Format_RGB888);
+  for (int y = 0; y < 128; ++y)
+    for (int x = 0; x < 96; ++x) still.setPixelColor(x, y, QColor((x * 5) % 256, (y * 2) % 256, (x * y) % 256));
+  const std::string path = (dir_ / "still.png").string();
+  ASSERT_TRUE(still.save(QString::fromStdString(path)));
+  std::string error;
+  ASSERT_TRUE(core_.openVideo(path, &error)) << error;
+  core_.setKeepAspect(true);
+  const auto b = core_.grab();
+  // Rows below the outline's top edge, away from its left edge.
+  for (int y : {30, 64, 100, 127})
+    for (int x : {2, 40, 95}) {
+      const QColor c = still.pixelColor(x, y);
+      EXPECT_EQ(at(b, x, y), (Bgr{c.blue(), c.green(), c.red()})) << x << "," << y;
+    }
+  core_.setKeepAspect(false);
+  const auto stretched = core_.grab();
+  EXPECT_NE(at(stretched, 95, 64), (Bgr{still.pixelColor(95, 64).blue(), still.pixelColor(95, 64).green(),
+                                        still.pixelColor(95, 64).red()}));
 }
 
 }  // namespace

@@ -5,6 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
+extern "C" {
+#include <libavutil/log.h>
+}
+
 #include "viewer/app/viewer_window.h"
 
 int main(int argc, char** argv) {
@@ -16,6 +20,7 @@ int main(int argc, char** argv) {
     return argc > 2 ? 2 : 0;
   }
   QApplication app(argc, argv);
+  av_log_set_level(AV_LOG_ERROR);  // the encoders' statistics stay off the terminal
   kal::ViewerWindow window;
   if (argc == 2) {
     window.startWithoutFile();

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -12,6 +14,7 @@
 #include <QSlider>
 #include <QStyle>
 
+#include "viewer/app/export_files.h"
 #include "viewer/app/viewer_canvas.h"
 #include "viewer/app/picture_dialog.h"
 #include "viewer/app/viewer_geometry.h"
@@ -136,6 +139,8 @@ void ViewerWindow::buildMenu() {
   QMenuBar* bar = menuBar();
   QMenu* file = bar->addMenu("&File");
   file->addAction("Open", this, &ViewerWindow::openFile)->setObjectName("open");
+  file->addAction("Export picture...", this, &ViewerWindow::askExportPicture)->setObjectName("exportPicture");
+  file->addAction("Export movie...", this, &ViewerWindow::askExportMovie)->setObjectName("exportMovie");
   file->addSeparator();
   file->addAction("Exit", this, &QWidget::close)->setObjectName("exit");
 
@@ -217,7 +222,10 @@ void ViewerWindow::showStatus() {
 void ViewerWindow::tick() {
   core_.tick();
   draw();
-  clipboard_.copy(this);
+  if (clipboard_.copy(this)) {
+    const QString text = "The clipboard cannot be set: replayed pictures are not copied";
+    statusLabel_->setStatus(text);
+  }
   {
     const QSignalBlocker block(positionSlider_);
     positionSlider_->setValue(core_.position());
@@ -228,12 +236,11 @@ void ViewerWindow::tick() {
 void ViewerWindow::draw() {
   const std::vector<std::uint8_t>& display = core_.decoder().display();
   if (core_.screenSize() == kSmallScreen) {
-    picture_->drawImage(kSmallLeft, kSmallTop,
-                        rgbImage(smallViewPicture(display), kSmallPictureWidth,
-                                 kSmallPictureHeight));
+    shown_ = rgbImage(smallViewPicture(display), kSmallPictureWidth, kSmallPictureHeight);
+    picture_->drawImage(kSmallLeft, kSmallTop, shown_);
   } else {
-    picture_->drawImage(0, 0, rgbImage(largeViewPicture(display), kLargePictureWidth,
-                                       kLargePictureHeight));
+    shown_ = rgbImage(largeViewPicture(display), kLargePictureWidth, kLargePictureHeight);
+    picture_->drawImage(0, 0, shown_);
   }
   // Painted at once so that the screen grab that follows sees this tick's picture.
   picture_->showNow();
@@ -251,7 +258,62 @@ void ViewerWindow::chooseSmall() {
   picture_->update();
 }
 
-void ViewerWindow::chooseLarge() { core_.setScreenSize(kLargeScreen); }
+void ViewerWindow::chooseLarge() {
+  core_.setScreenSize(kLargeScreen);
+  // The window grows to hold the whole Large picture.
+  if (width() < ViewerCanvas::kWidth) resize(ViewerCanvas::kWidth, height());
+}
+
+bool ViewerWindow::isTheMovieFile(const QString& path) const {
+  if (!core_.fileLoaded()) return false;
+  const QString movie = QFileInfo(QString::fromStdString(core_.fileName())).canonicalFilePath();
+  return !movie.isEmpty() && QFileInfo(path).canonicalFilePath() == movie;
+}
+
+QString ViewerWindow::exportPicture(const QString& path) {
+  if (shown_.isNull()) return "no picture has been shown yet";
+  if (isTheMovieFile(path)) return path + " is the movie file being shown; it is left alone";
+  return savePicture(shown_, path);
+}
+
+QString ViewerWindow::exportMovie(const QString& path) {
+  if (isTheMovieFile(path)) return path + " is the movie file being shown; it is left alone";
+  MovieExportSettings settings;
+  settings.averaging = core_.averaging();
+  settings.brightness = core_.picture().brightness;
+  settings.contrast = core_.picture().contrast;
+  settings.large = core_.screenSize() == kLargeScreen;
+  settings.frameMs = core_.timerPeriodMs();
+  return exportMovieWithProgress(this, core_.movie(), settings, path);
+}
+
+void ViewerWindow::reportExport(const QString& error, const QString& done) {
+  if (!error.isEmpty()) {
+    QMessageBox::warning(this, "Export", error);
+    return;
+  }
+  statusLabel_->setStatus(done);
+}
+
+void ViewerWindow::askExportPicture() {
+  const QString path = QFileDialog::getSaveFileName(this, "Export picture", QDir::currentPath(),
+                                                    kPictureExportFilter);
+  if (path.isEmpty()) return;
+  reportExport(exportPicture(path), "Picture exported to " + path);
+}
+
+void ViewerWindow::askExportMovie() {
+  QString filter;
+  QString path = QFileDialog::getSaveFileName(this, "Export movie", QDir::currentPath(), kMovieExportFilter,
+                                              &filter);
+  if (path.isEmpty()) return;
+  // A name without an extension takes the chosen kind's.
+  if (QFileInfo(path).suffix().isEmpty()) {
+    const int star = filter.indexOf("*.");
+    if (star >= 0) path += filter.mid(star + 1, filter.indexOf(QRegularExpression("[ )]"), star) - star - 1);
+  }
+  reportExport(exportMovie(path), "Movie exported to " + path);
+}
 
 PictureDialog* ViewerWindow::openPictureDialog() {
   auto* dialog = new PictureDialog(core_.picture());

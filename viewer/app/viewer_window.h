@@ -52,6 +52,14 @@ class ViewerWindow : public QMainWindow {
   void showHelp();
   void showAbout();
 
+  // File > Export picture and Export movie once the file is chosen: the
+  // picture as last drawn, and every picture of one loop with the current
+  // averaging, picture settings, size and speed. Return "" or the reason.
+  QString exportPicture(const QString& path);
+  QString exportMovie(const QString& path);
+  // The picture as last drawn, at the size drawn.
+  const QImage& shownPicture() const { return shown_; }
+
   ViewerCore& core() { return core_; }
   QTimer& timer() { return timer_; }
   ViewerCanvas* pictureArea() const { return picture_; }
@@ -61,7 +69,7 @@ class ViewerWindow : public QMainWindow {
   QLabel* statusLabel() const { return statusLabel_; }
   QLabel* averagingLabel() const { return averagingLabel_; }
   QPushButton* playButton() const { return playButton_; }
-  const ClipboardCopier& clipboardCopier() const { return clipboard_; }
+  ClipboardCopier& clipboardCopier() { return clipboard_; }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -77,6 +85,10 @@ class ViewerWindow : public QMainWindow {
   void exposed();
   void draw();
   QString chooseFile();
+  void askExportPicture();
+  void askExportMovie();
+  void reportExport(const QString& error, const QString& done);
+  bool isTheMovieFile(const QString& path) const;
 
   ViewerCore core_;
   ClipboardCopier clipboard_;
@@ -89,6 +101,7 @@ class ViewerWindow : public QMainWindow {
   QLabel* averagingLabel_ = nullptr;
   QSlider* averagingSlider_ = nullptr;
   QList<QPointer<PictureDialog>> pictureDialogs_;
+  QImage shown_;
 };
 
 }  // namespace kal

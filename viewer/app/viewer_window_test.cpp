@@ -1,7 +1,9 @@
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QPushButton>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -10,11 +12,15 @@
 #include <fstream>
 #include <vector>
 
+#include "platform/video/video_file.h"
 #include "viewer/app/viewer_canvas.h"
 #include "viewer/app/picture_dialog.h"
 #include "viewer/app/viewer_window.h"
 
 namespace kal {
+
+// The category Qt's X11 clipboard warns in.
+Q_LOGGING_CATEGORY(platformClipboard, "qt.qpa.clipboard")
 
 class ViewerWindowTest : public QObject {
   Q_OBJECT
@@ -54,10 +60,10 @@ class ViewerWindowTest : public QObject {
     trigger(w, "1fps");
     QCOMPARE(w.timer().interval(), 900);
     QVERIFY(w.timer().isActive());
-    QCOMPARE(w.statusLabel()->text(), QString("Playing \"\" at 3 frames per sec"));
+    QCOMPARE(w.statusLabel()->text(), QString("Playing \"\" at 1.1 frames per sec"));
     trigger(w, "3fps");
     QCOMPARE(w.timer().interval(), 300);
-    QCOMPARE(w.statusLabel()->text(), QString("Playing \"\" at 6 frames per sec"));
+    QCOMPARE(w.statusLabel()->text(), QString("Playing \"\" at 3.3 frames per sec"));
     w.tick();
     QCOMPARE(w.positionLabel()->text(), QString(" 0"));
   }
@@ -148,6 +154,66 @@ class ViewerWindowTest : public QObject {
     const QPoint inPicture = w.pictureArea()->mapTo(&w, QPoint(100, 100));
     QCOMPARE(copied.pixel(inPicture), qRgb(255, 255, 255));
     delete dialog;
+  }
+
+  // X11 without a clipboard owner: Qt warns on every attempt. The viewer says
+  // so once in its status line and keeps the warnings off the terminal.
+  void clipboardFailureReportedOnce() {
+    static int clipboardWarningsSeen;
+    clipboardWarningsSeen = 0;
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext& context, const QString&) {
+          if (QByteArray(context.category).startsWith("qt.qpa.clipboard")) ++clipboardWarningsSeen;
+        });
+    ViewerWindow w;
+    w.timer().stop();
+    w.startWithoutFile();
+    w.clipboardCopier().setSetter([](QClipboard* clipboard, const QImage&) {
+      clipboard->clear();
+      qCWarning(platformClipboard, "QXcbClipboard::setMimeData: Cannot set X11 selection owner");
+    });
+    w.tick();
+    QVERIFY(w.clipboardCopier().failureReported());
+    QVERIFY(w.statusLabel()->text().contains("clipboard cannot be set"));
+    trigger(w, "10fps");
+    for (int i = 0; i < 4; ++i) w.tick();
+    QCOMPARE(w.statusLabel()->text(), QString("Playing \"\" at 10 frames per sec"));
+    qInstallMessageHandler(previous);
+    QCOMPARE(clipboardWarningsSeen, 0);
+  }
+
+  // File > Export: the shown picture as PNG, the movie as a video; Large
+  // makes the window wide enough for the whole picture.
+  void exportsTheShownPictureAndTheMovie() {
+    const QString movie = dir_.filePath("six.49");
+    {
+      std::ofstream out(movie.toStdString(), std::ios::binary);
+      for (int i = 0; i < 6 * 7056; ++i) out.put(static_cast<char>(150 + (i / 147 + i % 147) % 90));
+    }
+    ViewerWindow w;
+    w.timer().stop();
+    w.show();
+    QCOMPARE(w.loadFile(movie), QString());
+    QVERIFY(!w.exportPicture(dir_.filePath("none.png")).isEmpty());  // nothing shown yet
+    trigger(w, "large");
+    QVERIFY(w.width() >= 513);
+    w.tick();
+    w.tick();
+    QCOMPARE(w.shownPicture().size(), QSize(513, 192));
+    QCOMPARE(w.exportPicture(dir_.filePath("shown.png")), QString());
+    QCOMPARE(QImage(dir_.filePath("shown.png")).convertToFormat(QImage::Format_RGB888), w.shownPicture());
+    QVERIFY(!w.exportPicture(dir_.path()).isEmpty());  // a folder is left alone
+    QVERIFY(!w.exportPicture(movie).isEmpty());         // and so is the movie itself
+    QCOMPARE(QFileInfo(movie).size(), qint64(6 * 7056));
+
+    trigger(w, "small");
+    w.averagingSlider()->setValue(2);
+    QCOMPARE(w.exportMovie(dir_.filePath("loop.apng")), QString());
+    VideoFile video;
+    QVERIFY(video.open(dir_.filePath("loop.apng").toStdString()));
+    QCOMPARE(video.frameCount(), 6 - 2 - 2 + 1);
+    RgbPicture first;
+    QVERIFY(video.frame(0, 288, 110, first));
   }
 
   void pictureDialogsShareSettings() {

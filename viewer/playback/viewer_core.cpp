@@ -1,18 +1,27 @@
 #include "viewer/playback/viewer_core.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace kal {
 
 SpeedChoice speedChoice(ReplaySpeed speed) {
-  // The rates shown are the viewer's own numbers, not the menu's.
+  // The menu's names are round; the periods give about 3.3 and 1.1 frames a second.
   switch (speed) {
-    case ReplaySpeed::ThreeFps: return {300, 6};
-    case ReplaySpeed::OneFps: return {900, 3};
+    case ReplaySpeed::ThreeFps: return {300};
+    case ReplaySpeed::OneFps: return {900};
     case ReplaySpeed::TenFps: break;
   }
-  return {100, 10};
+  return {100};
+}
+
+std::string replayRateText(int periodMs) {
+  if (periodMs <= 0) return "0";
+  const long tenths = std::lround(10000.0 / periodMs);
+  std::string text = std::to_string(tenths / 10);
+  if (tenths % 10 != 0) text += "." + std::to_string(tenths % 10);
+  return text;
 }
 
 std::string positionLabelText(int position) {
@@ -64,7 +73,7 @@ void ViewerCore::loadNothing() {
 void ViewerCore::chooseSpeed(ReplaySpeed speed) {
   const SpeedChoice c = speedChoice(speed);
   timerPeriodMs_ = c.periodMs;
-  replayRate_ = c.shownRate;
+  replayRate_ = replayRateText(c.periodMs);
   writeStatus();
 }
 
@@ -75,7 +84,7 @@ bool ViewerCore::windowLongerThanFile() const {
 }
 
 void ViewerCore::writeStatus() {
-  status_ = "Playing \"" + baseName(fileName_) + "\" at " + std::to_string(replayRate_) +
+  status_ = "Playing \"" + baseName(fileName_) + "\" at " + replayRate_ +
             " frames per sec";
   // A file too short for the window plays with its missing part blank; say so.
   if (fileLoaded_ && windowLongerThanFile()) {

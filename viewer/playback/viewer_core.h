@@ -15,12 +15,14 @@ namespace kal {
 
 enum class ReplaySpeed { ThreeFps, TenFps, OneFps };
 
-// Timer period and the replay rate the status text shows for each speed.
+// Timer period of each speed.
 struct SpeedChoice {
   int periodMs;
-  int shownRate;
 };
 SpeedChoice speedChoice(ReplaySpeed speed);
+// The rate a timer period gives, in frames a second to one decimal, without a
+// trailing ".0": "10" for 100 ms, "3.3" for 300 ms, "1.1" for 900 ms.
+std::string replayRateText(int periodMs);
 
 enum class PlaybackSlider { Position, Averaging };
 
@@ -47,7 +49,7 @@ class ViewerCore {
   int playState() const { return playState_; }
   int screenSize() const { return screenSize_; }
   int timerPeriodMs() const { return timerPeriodMs_; }
-  int replayRate() const { return replayRate_; }
+  const std::string& replayRate() const { return replayRate_; }
   const std::string& fileName() const { return fileName_; }
   bool fileLoaded() const { return fileLoaded_; }
   const std::string& statusText() const { return status_; }
@@ -90,7 +92,7 @@ class ViewerCore {
   int playState_ = kPlaying;
   int screenSize_ = kSmallScreen;
   int timerPeriodMs_ = 100;
-  int replayRate_ = 10;
+  std::string replayRate_ = "10";
   bool fileLoaded_ = false;
 };
 

@@ -23,16 +23,24 @@ TEST(ViewerCore, StartStateTextsAndSpeeds) {
 
   v.chooseSpeed(ReplaySpeed::OneFps);
   EXPECT_EQ(v.timerPeriodMs(), 900);
-  EXPECT_EQ(v.statusText(), "Playing \"\" at 3 frames per sec");
+  EXPECT_EQ(v.statusText(), "Playing \"\" at 1.1 frames per sec");
   v.chooseSpeed(ReplaySpeed::ThreeFps);
   EXPECT_EQ(v.timerPeriodMs(), 300);
-  EXPECT_EQ(v.replayRate(), 6);
+  EXPECT_EQ(v.replayRate(), "3.3");
   v.loadMovie("/tmp/some dir/rec.49", framesOf(50 * kFrameBytes));
-  EXPECT_EQ(v.statusText(), "Playing \"rec.49\" at 6 frames per sec");
+  EXPECT_EQ(v.statusText(), "Playing \"rec.49\" at 3.3 frames per sec");
   v.togglePlay();
   v.chooseSpeed(ReplaySpeed::TenFps);
   EXPECT_EQ(v.playState(), kPaused);
   EXPECT_EQ(v.statusText(), "Playing \"rec.49\" at 10 frames per sec");
+}
+
+TEST(ViewerCore, ReplayRateIsWhatTheTimerPeriodGives) {
+  const struct {
+    int periodMs;
+    const char* text;
+  } cases[] = {{100, "10"}, {300, "3.3"}, {900, "1.1"}, {1000, "1"}, {250, "4"}, {150, "6.7"}};
+  for (const auto& c : cases) EXPECT_EQ(replayRateText(c.periodMs), c.text) << c.periodMs;
 }
 
 TEST(ViewerCore, FiftyFramesPlayZeroToFortySevenAndWrap) {

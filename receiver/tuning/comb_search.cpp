@@ -1,0 +1,97 @@
+#include "receiver/tuning/comb_search.h"
+
+#include <fftw3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "formats/picture_signal.h"
+
+namespace kal {
+namespace {
+
+// Where a carrier's power lies around its rest frequency: luma from black to
+// white, colour differences either side.
+constexpr double kLumaBandLow = -1.5, kLumaBandHigh = 11.5;
+constexpr double kColourBandLow = -7.0, kColourBandHigh = 7.0;
+// The empty places beside the groups: one spacing below and above each.
+constexpr int kEmpty[] = {kRedFirstCarrier - 1, kBlueLastCarrier + 1, kLumaFirstCarrier - 1,
+                          kLumaLastCarrier + 1};
+constexpr double kStepHz = 0.25;
+
+}  // namespace
+
+CombSearch::CombSearch(int length, double rangeHz) : length_(length), rangeHz_(rangeHz) {
+  in_ = fftwf_alloc_real(length_);
+  out_ = reinterpret_cast<std::complex<float>*>(fftwf_alloc_complex(length_ / 2 + 1));
+  plan_ = fftwf_plan_dft_r2c_1d(length_, in_, reinterpret_cast<fftwf_complex*>(out_), FFTW_ESTIMATE);
+  window_.resize(length_);
+  for (int n = 0; n < length_; ++n) {
+    window_[n] = static_cast<float>(0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * (n + 0.5) / length_));
+  }
+  cumulative_.resize(length_ / 2 + 2);
+}
+
+CombSearch::~CombSearch() {
+  fftwf_destroy_plan(plan_);
+  fftwf_free(in_);
+  fftwf_free(out_);
+}
+
+double CombSearch::bandPower(double fromHz, double toHz) const {
+  const double perBin = static_cast<double>(kRxSampleRate) / length_;
+  const int last = static_cast<int>(cumulative_.size()) - 1;
+  const int a = std::clamp(static_cast<int>(std::ceil(fromHz / perBin)), 0, last);
+  const int b = std::clamp(static_cast<int>(std::floor(toHz / perBin)) + 1, 0, last);
+  return b > a ? cumulative_[b] - cumulative_[a] : 0.0;
+}
+
+CoarseShift CombSearch::search(std::span<const float> samples) {
+  for (int n = 0; n < length_; ++n) in_[n] = samples[n] * window_[n];
+  fftwf_execute(plan_);
+  cumulative_[0] = 0.0;
+  for (int j = 0; j <= length_ / 2; ++j) cumulative_[j + 1] = cumulative_[j] + std::norm(out_[j]);
+
+  const double lumaWidth = kLumaBandHigh - kLumaBandLow;
+  const double colourWidth = kColourBandHigh - kColourBandLow;
+  // Per shift: the power in the carriers' bands, less the power in equally wide
+  // bands where no carrier may be.
+  auto score = [&](double shift) {
+    double s = 0.0;
+    for (int k = kLumaFirstCarrier; k <= kLumaLastCarrier; ++k) {
+      s += bandPower(kCarrierSpacingHz * k + shift + kLumaBandLow, kCarrierSpacingHz * k + shift + kLumaBandHigh);
+    }
+    for (int k = kRedFirstCarrier; k <= kBlueLastCarrier; ++k) {
+      s += bandPower(kCarrierSpacingHz * k + shift + kColourBandLow, kCarrierSpacingHz * k + shift + kColourBandHigh);
+    }
+    for (int k : kEmpty) {
+      const double w = k > kBlueLastCarrier + 1 ? lumaWidth : colourWidth;
+      const double lo = k > kBlueLastCarrier + 1 ? kLumaBandLow : kColourBandLow;
+      s -= 4.0 * bandPower(kCarrierSpacingHz * k + shift + lo, kCarrierSpacingHz * k + shift + lo + w);
+    }
+    return s;
+  };
+  const int steps = static_cast<int>(std::lround(rangeHz_ / kStepHz));
+  std::vector<double> scores(2 * steps + 1);
+  for (int i = -steps; i <= steps; ++i) scores[i + steps] = score(i * kStepHz);
+  const auto best = std::max_element(scores.begin(), scores.end());
+  const double top = *best;
+  // The middle of the plateau of near-best scores around the best.
+  int lo = static_cast<int>(best - scores.begin()), hi = lo;
+  const double near = top - 0.02 * std::abs(top);
+  while (lo > 0 && scores[lo - 1] >= near) --lo;
+  while (hi + 1 < static_cast<int>(scores.size()) && scores[hi + 1] >= near) ++hi;
+  CoarseShift result;
+  result.hz = ((lo + hi) / 2.0 - steps) * kStepHz;
+  // The best score at least a spacing away: the comb one carrier off.
+  const int spacing = static_cast<int>(std::lround(kCarrierSpacingHz * 0.75 / kStepHz));
+  double other = -1e300;
+  for (int i = 0; i < static_cast<int>(scores.size()); ++i) {
+    if (std::abs(i - (lo + hi) / 2) >= spacing) other = std::max(other, scores[i]);
+  }
+  result.confidence = top > 0.0 ? std::clamp(1.0 - std::max(other, 0.0) / top, 0.0, 1.0) : 0.0;
+  return result;
+}
+
+}  // namespace kal

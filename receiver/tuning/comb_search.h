@@ -1,0 +1,45 @@
+// Coarse channel shift: where the comb of carriers sits in a long power
+// spectrum. The carriers form a comb at 37.5 Hz spacing with a wide gap
+// between the colour carriers 10..22 and the luma carriers 58..93 and nothing
+// beside either group, so only one position of the comb fits: the carriers'
+// bands hold power there, and the empty places beside the groups hold none.
+#pragma once
+
+#include <complex>
+#include <span>
+#include <vector>
+
+struct fftwf_plan_s;
+
+namespace kal {
+
+struct CoarseShift {
+  double hz = 0.0;          // how far every carrier is above its rest frequency
+  double confidence = 0.0;  // 0..1: how far the best position beats the next comb position
+};
+
+class CombSearch {
+ public:
+  // Searches shifts within +-rangeHz in spectra of `length` samples.
+  explicit CombSearch(int length = 12288, double rangeHz = 150.0);
+  ~CombSearch();
+  CombSearch(const CombSearch&) = delete;
+  CombSearch& operator=(const CombSearch&) = delete;
+
+  // `samples` holds exactly `length` samples at 9600 samples/s.
+  CoarseShift search(std::span<const float> samples);
+  int length() const { return length_; }
+
+ private:
+  double bandPower(double fromHz, double toHz) const;
+
+  int length_;
+  double rangeHz_;
+  float* in_ = nullptr;
+  std::complex<float>* out_ = nullptr;
+  fftwf_plan_s* plan_ = nullptr;
+  std::vector<float> window_;
+  std::vector<double> cumulative_;  // running sum of the power spectrum
+};
+
+}  // namespace kal

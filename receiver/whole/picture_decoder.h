@@ -1,0 +1,34 @@
+// Decodes one whole picture period, given where it starts, how long its lines
+// are in received samples and the channel shift: measures every carrier every
+// half line (windows centred on the line boundaries and on the lines), solves
+// each carrier's line values from the phase steps with a linear discriminator
+// (the angle of the step, not its sine), and measures the noise.
+#pragma once
+
+#include "receiver/carriers/sample_stream.h"
+#include "receiver/carriers/window_phasors.h"
+#include "receiver/whole/line_solver.h"
+#include "receiver/whole/picture_values.h"
+
+namespace kal {
+
+// Picture values the mixers centre on: a carrier at this value lands on the
+// middle of its bin, so the picture's values lie either side of it.
+inline constexpr double kLumaCentreValue = 2.0;
+inline constexpr double kColourCentreValue = 2.0;
+
+class PictureDecoder {
+ public:
+  // `start`: absolute position of the picture boundary before the picture;
+  // `line`: received samples per line; `shiftHz`: channel shift to remove. The
+  // stream must hold start .. start + 48 * line + 1.
+  void decode(const SampleStream& stream, double start, double line, double shiftHz,
+              PictureValues& out);
+
+ private:
+  WindowPhasors windows_;
+  LineSolver solver_;
+  std::array<CarrierPhasors, kPhaseSteps + 1> phasors_;
+};
+
+}  // namespace kal

@@ -1,0 +1,162 @@
+#include "receiver/whole/whole_receiver.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "receiver/sync/boundary_search.h"
+#include "receiver/whole/picture_refine.h"
+
+namespace kal {
+namespace {
+
+constexpr int kAcquireHop = 16;
+constexpr int kTrackHop = 32;
+// A boundary is searched this far either side of where the clock puts it.
+constexpr int kTrackReach = 1100;
+// A found boundary further than this from the prediction is not believed.
+constexpr double kTrackTolerance = 200.0;
+// Boundaries in a row not found before the sync is given up.
+constexpr int kMaxMisses = 4;
+// A comb search counts when it is this sure of the comb's position.
+constexpr double kCombConfidence = 0.01;
+constexpr double kCombAgreement = 3.0;
+// Samples a window reaches beyond the stretch it is placed in.
+constexpr long long kMargin = 2 * kWindowLength + 2;
+// A decoded picture whose carriers stand less far above the noise (dB) is none.
+constexpr double kMinQuality = 0.0;
+// Whether the period measured from the rest lines steers the picture clock.
+constexpr bool kMeasurePeriod = false;
+
+}  // namespace
+
+WholeReceiver::WholeReceiver(WholeReceiverSettings settings)
+    : settings_(settings), comb_(kCaptureSamples), combSamples_(kCaptureSamples) {}
+
+void WholeReceiver::push(std::span<const std::int16_t> samples, std::vector<WholePicture>& done) {
+  stream_.append(samples);
+  for (;;) {
+    if (!tracker_.started()) {
+      if (!tryComb()) break;
+      continue;
+    }
+    if (!synced_) {
+      if (!tryAcquire()) break;
+      continue;
+    }
+    if (!tryNextBoundary(done)) break;
+  }
+}
+
+bool WholeReceiver::tryComb() {
+  combFrom_ = std::max(combFrom_, stream_.begin());
+  if (!stream_.holds(combFrom_, combFrom_ + kCaptureSamples)) return false;
+  std::copy(stream_.at(combFrom_), stream_.at(combFrom_) + kCaptureSamples, combSamples_.begin());
+  const CoarseShift coarse = comb_.search(combSamples_);
+  // Two searches in a row, half a picture apart, must agree.
+  const bool agrees = coarse.confidence >= kCombConfidence && lastComb_.confidence >= kCombConfidence &&
+                      std::abs(coarse.hz - lastComb_.hz) <= kCombAgreement;
+  lastComb_ = coarse;
+  if (agrees) {
+    tracker_.start(coarse.hz, static_cast<double>(combFrom_ + kCaptureSamples / 2) / kRxSampleRate);
+    scanFrom_ = combFrom_ - kCaptureSamples / 2;
+    lastComb_ = CoarseShift{};
+  } else {
+    stream_.dropBefore(combFrom_ - kCaptureSamples);
+  }
+  combFrom_ += kCaptureSamples / 2;
+  return true;
+}
+
+bool WholeReceiver::tryAcquire() {
+  scanFrom_ = std::max(scanFrom_, stream_.begin() + kMargin);
+  const long long to = scanFrom_ + kCaptureSamples + 2 * kWindowLength;
+  if (!stream_.holds(scanFrom_ - kMargin, to + kMargin)) return false;
+  const double mixer = tracker_.shift(static_cast<double>(scanFrom_) / kRxSampleRate);
+  const auto found = findBoundary(stream_, windows_, scanFrom_, to, kAcquireHop, mixer);
+  if (found) {
+    synced_ = true;
+    clock_.reset();
+    clock_.found(0, found->position);
+    lastBoundary_ = found->position;
+    next_ = 1;
+    firstBoundary_ = 0;
+    misses_ = 0;
+    stills_.reset();
+  } else {
+    scanFrom_ += kCaptureSamples;
+    stream_.dropBefore(scanFrom_ - kCaptureSamples - kMargin);
+    // Lost for long: look for the comb again.
+    if (tracker_.state() != LockState::Locked) {
+      tracker_.reset();
+      combFrom_ = scanFrom_;
+      lastComb_ = CoarseShift{};
+    }
+  }
+  return true;
+}
+
+bool WholeReceiver::tryNextBoundary(std::vector<WholePicture>& done) {
+  const double predicted = clock_.boundary(next_);
+  const long long from = static_cast<long long>(std::floor(predicted)) - kTrackReach;
+  const long long to = static_cast<long long>(std::ceil(predicted)) + kTrackReach;
+  if (!stream_.holds(from - kMargin, to + kMargin)) return false;
+  const double mixer = tracker_.shift(predicted / kRxSampleRate);
+  const auto found = findBoundary(stream_, windows_, from, to, kTrackHop, mixer);
+  if (found && std::abs(found->position - predicted) < kTrackTolerance) {
+    clock_.found(next_, found->position);
+    lastBoundary_ = found->position;
+    misses_ = 0;
+  } else if (++misses_ > kMaxMisses) {
+    synced_ = false;
+    scanFrom_ = static_cast<long long>(predicted) - kCaptureSamples / 2;
+    return true;
+  }
+  // The picture before the first boundary found, once the clock is known.
+  if (next_ == firstBoundary_ + 1) decodePicture(firstBoundary_ - 1, done);
+  decodePicture(next_ - 1, done);
+  ++next_;
+  stream_.dropBefore(static_cast<long long>(clock_.boundary(next_ - 1)) - 2 * kMargin);
+  return true;
+}
+
+void WholeReceiver::finish(std::vector<WholePicture>& done) {
+  // The last picture: its rest line ends the input, so no boundary follows.
+  // A few samples of silence stand in for what the resampling may have kept
+  // back at the very end.
+  const std::vector<std::int16_t> pad(kWindowLength, 0);
+  stream_.append(std::span<const std::int16_t>(pad));
+  if (synced_) decodePicture(next_ - 1, done);
+  synced_ = false;
+}
+
+void WholeReceiver::decodePicture(long long n, std::vector<WholePicture>& done) {
+  const double start = clock_.boundary(n);
+  const double end = clock_.boundary(n + 1);
+  if (!stream_.holds(static_cast<long long>(std::floor(start)) - 2, static_cast<long long>(std::ceil(end)) + 1)) return;
+  const double line = (end - start) / kLinesPerPicture;
+  const double middle = 0.5 * (start + end) / kRxSampleRate;
+  const double shift = tracker_.shift(middle);
+
+  WholePicture picture;
+  decoder_.decode(stream_, start, line, shift, picture.values);
+  // Silence or noise where a picture would be.
+  if (picture.values.quality < kMinQuality) return;
+  if (std::isfinite(picture.values.restShiftHz)) {
+    tracker_.measured(shift + picture.values.restShiftHz, picture.values.restShiftError, middle);
+  }
+  if (kMeasurePeriod && std::isfinite(picture.values.lineError)) {
+    const double period = (end - start) / (1.0 + picture.values.lineError);
+    clock_.measuredPeriod(period, (end - start) * picture.values.lineErrorError + 0.05);
+  }
+  if (settings_.averageStills) picture.copies = stills_.add(picture.values);
+  if (settings_.refine) refinePicture(picture.values);
+  picture.number = ++pictures_;
+  picture.startSeconds = start / kRxSampleRate;
+  picture.shiftHz = shift;
+  picture.ppm = clock_.ppm();
+  picture.quality = picture.values.quality;
+  layOutPicture(picture.values, picture.rgb);
+  done.push_back(std::move(picture));
+}
+
+}  // namespace kal

@@ -1,0 +1,196 @@
+// Whole pictures received automatically: test pictures (not the test card)
+// through the modulator and the simulated channel, at shifts the manual
+// controls cannot reach, across carrier spacings, with clock differences.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "channel/channel_simulator.h"
+#include "platform/sound_file/resampler.h"
+#include "quality/picture_compare.h"
+#include "quality/test_pictures.h"
+#include "receiver/whole/whole_receiver.h"
+#include "transmitter/signal/modulator.h"
+
+namespace kal {
+namespace {
+
+// The capture bitmap of a picture: bottom-up rows of blue, green, red bytes.
+std::vector<std::uint8_t> captureBitmap(const std::vector<std::uint8_t>& rgb) {
+  std::vector<std::uint8_t> bitmap(kCaptureBitmapBytes);
+  for (int y = 0; y < kSourceHeight; ++y) {
+    for (int x = 0; x < kSourceWidth; ++x) {
+      const std::uint8_t* p = &rgb[(y * kSourceWidth + x) * 3];
+      std::uint8_t* q = &bitmap[(kSourceHeight - 1 - y) * kCaptureRowBytes + x * 3];
+      q[0] = p[2];
+      q[1] = p[1];
+      q[2] = p[0];
+    }
+  }
+  return bitmap;
+}
+
+struct Sent {
+  std::vector<std::vector<std::uint8_t>> pictures;  // in the order sent
+  std::vector<std::int16_t> received;               // at 9600 samples/s
+};
+
+// One silent period, then the pictures, through the channel, as the receiver
+// records it.
+Sent send(const std::vector<std::string>& names, const channel::ChannelSettings& settings) {
+  Sent sent;
+  std::vector<float> signal(kTxSamplesPerPicture, 0.0f);
+  std::vector<std::int16_t> period(kTxSamplesPerPicture);
+  for (const std::string& name : names) {
+    sent.pictures.push_back(quality::drawTestPicture(name));
+    const std::vector<std::uint8_t> bitmap = captureBitmap(sent.pictures.back());
+    modulate(std::span<const std::uint8_t, kCaptureBitmapBytes>(bitmap.data(), bitmap.size()),
+             std::span<std::int16_t, kTxSamplesPerPicture>(period.data(), period.size()));
+    signal.insert(signal.end(), period.begin(), period.end());
+  }
+  const std::vector<float> out = channel::simulateChannel(signal, kTxSampleRate, settings);
+  std::vector<std::int16_t> pcm;
+  channel::toPcm16(out, pcm);
+  Resampler resampler(kTxSampleRate, kRxSampleRate);
+  resampler.process(pcm, sent.received);
+  resampler.finish(sent.received);
+  return sent;
+}
+
+std::vector<WholePicture> receive(const std::vector<std::int16_t>& samples, WholeReceiver& receiver) {
+  std::vector<WholePicture> pictures;
+  // Pieces of an odd size, as a pipe delivers them.
+  for (std::size_t at = 0; at < samples.size(); at += 3001) {
+    receiver.push(std::span<const std::int16_t>(samples.data() + at, std::min<std::size_t>(3001, samples.size() - at)),
+                  pictures);
+  }
+  receiver.finish(pictures);
+  return pictures;
+}
+
+// Which sent picture a received one is: its start against the first picture's.
+int sentIndex(const WholePicture& p, double clockPpm) {
+  return static_cast<int>(std::lround(p.startSeconds * (1.0 + clockPpm * 1e-6) / 1.28)) - 1;
+}
+
+double lumaCorrelation(const Sent& sent, const WholePicture& p, double clockPpm) {
+  const int i = sentIndex(p, clockPpm);
+  if (i < 0 || i >= static_cast<int>(sent.pictures.size())) return -1.0;
+  return quality::lumaCorrelation(sent.pictures[i], p.rgb);
+}
+
+struct Case {
+  double shiftHz;
+  double clockPpm;
+  double snrDb;
+  double minCorrelation;  // mean over the pictures from the second on
+  channel::Fading fading = channel::Fading::None;
+};
+
+class Reception : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Reception, LocksAndDecodesWholePictures) {
+  const Case c = GetParam();
+  channel::ChannelSettings settings;
+  settings.shiftHz = c.shiftHz;
+  settings.clockPpm = c.clockPpm;
+  settings.snrDb = c.snrDb;
+  settings.fading = c.fading;
+  const std::vector<std::string> names = {"landscape", "portrait", "shapes", "landscape", "portrait",
+                                          "shapes",    "landscape", "portrait"};
+  const Sent sent = send(names, settings);
+  WholeReceiver receiver;
+  const std::vector<WholePicture> got = receive(sent.received, receiver);
+  ASSERT_EQ(got.size(), names.size());
+  double sum = 0.0;
+  for (std::size_t i = 1; i < got.size(); ++i) sum += lumaCorrelation(sent, got[i], c.clockPpm);
+  EXPECT_GE(sum / (got.size() - 1), c.minCorrelation);
+  // Locked on the right comb position by the third picture (far closer than
+  // the 37.5 Hz to the next one), then closer still.
+  EXPECT_EQ(receiver.tracker().state(), LockState::Locked);
+  EXPECT_NEAR(got[2].shiftHz, c.shiftHz, c.snrDb >= 10 ? 3.0 : 4.0);
+  EXPECT_NEAR(receiver.shiftHz(), c.shiftHz, c.snrDb >= 10 && c.fading == channel::Fading::None ? 1.0 : 2.5);
+  EXPECT_NEAR(receiver.ppm(), c.clockPpm, 400.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ShiftsAndClocks, Reception,
+    ::testing::Values(Case{0.0, 0.0, 30.0, 0.95},         // as sent
+                      Case{60.0, 500.0, 30.0, 0.95},      // far beyond the manual controls
+                      Case{-150.0, 1000.0, 30.0, 0.95},   // the lowest shift, clock fast
+                      Case{131.25, -1000.0, 30.0, 0.95},  // three and a half spacings, clock slow
+                      Case{-40.0, 0.0, 10.0, 0.75},       // one spacing and a bit
+                      Case{18.75, -700.0, 6.0, 0.55},     // half a spacing
+                      Case{-95.0, 900.0, 6.0, 0.55},
+                      Case{75.0, 300.0, 20.0, 0.78, channel::Fading::Moderate}));
+
+TEST(Reception, PictureStartsAtTheBoundary) {
+  channel::ChannelSettings settings;
+  settings.shiftHz = 25.0;
+  settings.snrDb = 30.0;
+  const Sent sent = send({"landscape", "shapes", "portrait", "landscape"}, settings);
+  WholeReceiver receiver;
+  const std::vector<WholePicture> got = receive(sent.received, receiver);
+  ASSERT_GE(got.size(), 2u);
+  for (const WholePicture& p : got) {
+    // Picture i starts after the silent period and i periods.
+    const double expected = (sentIndex(p, 0.0) + 1) * static_cast<double>(kCaptureSamples);
+    EXPECT_NEAR(p.startSeconds * kRxSampleRate, expected, 24.0) << "picture " << p.number;
+  }
+}
+
+// Not yet met: on this picture the shift comes out about a hertz off (the rest
+// line's measure suffers from the carriers' crosstalk where they all step from
+// rest into the bars, and from a boundary placed some samples off, as happens
+// where the carriers jump alike), and each hertz moves the colour differences
+// by a fifth of their range: the bars' red and blue are 40..75 off.
+TEST(Reception, DISABLED_ColourBarsComeOutAsSent) {
+  channel::ChannelSettings settings;  // a clean channel, but shifted
+  settings.shiftHz = -70.0;
+  const Sent sent = send({"bars", "bars", "bars", "bars"}, settings);
+  WholeReceiverSettings options;
+  options.averageStills = false;
+  WholeReceiver receiver(options);
+  const std::vector<WholePicture> got = receive(sent.received, receiver);
+  ASSERT_GE(got.size(), 2u);
+  const WholePicture& p = got.back();
+  for (const quality::ColourBar& bar : quality::colourBars()) {
+    // The bars' rows carried by whole colour carriers.
+    quality::Rect area = bar.area;
+    area.height = 32;
+    const quality::ColourError e = quality::meanColourError(sent.pictures[0], p.rgb, area);
+    EXPECT_LT(e.largest(), 20.0) << "bar at column " << bar.area.x << ": " << e.red << " " << e.green << " "
+                                 << e.blue;
+  }
+}
+
+TEST(Reception, RepeatedStillPicturesAreAveragedUntilThePictureChanges) {
+  channel::ChannelSettings settings;
+  settings.shiftHz = 45.0;
+  settings.snrDb = 6.0;
+  std::vector<std::string> names(8, "portrait");
+  names.insert(names.end(), {"shapes", "shapes"});
+  const Sent sent = send(names, settings);
+  WholeReceiver receiver;
+  const std::vector<WholePicture> got = receive(sent.received, receiver);
+  ASSERT_GE(got.size(), 8u);
+  const WholePicture& sixth = got[5];
+  EXPECT_EQ(sixth.copies, 6);
+  EXPECT_GE(lumaCorrelation(sent, sixth, 0.0), 0.80);
+  // The first "shapes" starts afresh.
+  const WholePicture& changed = got[8];
+  EXPECT_EQ(sentIndex(changed, 0.0), 8);
+  EXPECT_EQ(changed.copies, 1);
+}
+
+TEST(Reception, SilenceGivesNoPicture) {
+  std::vector<std::int16_t> silence(10 * kCaptureSamples, 0);
+  WholeReceiver receiver;
+  EXPECT_TRUE(receive(silence, receiver).empty());
+  EXPECT_EQ(receiver.tracker().state(), LockState::Searching);
+}
+
+}  // namespace
+}  // namespace kal
