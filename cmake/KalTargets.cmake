@@ -1,3 +1,9 @@
+# Tests run the programs with a home of their own for what the programs
+# remember (QSettings) and the pictures folder, never the user's.
+set(KAL_TEST_HOME ${CMAKE_BINARY_DIR}/test-home)
+file(WRITE ${KAL_TEST_HOME}/config/user-dirs.dirs "XDG_PICTURES_DIR=\"${KAL_TEST_HOME}/Pictures\"\n")
+set(KAL_TEST_ENV "XDG_CONFIG_HOME=${KAL_TEST_HOME}/config")
+
 # kal_test(NAME SOURCES... LIBS... [GUI]): a GoogleTest program registered with CTest.
 # Tests that need a window toolkit pass GUI; they get a QGuiApplication main, run on
 # the offscreen platform and are left out of builds made with KAL_GUI off.
@@ -15,7 +21,7 @@ function(kal_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   add_test(NAME ${name} COMMAND ${name})
-  set(env "KAL_BIN=${CMAKE_BINARY_DIR}/bin" "KAL_SOURCE=${CMAKE_SOURCE_DIR}")
+  set(env "KAL_BIN=${CMAKE_BINARY_DIR}/bin" "KAL_SOURCE=${CMAKE_SOURCE_DIR}" "${KAL_TEST_ENV}")
   if(T_GUI)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
     list(APPEND T_LABELS gui)
@@ -35,7 +41,7 @@ function(kal_qtest name)
   add_test(NAME ${name} COMMAND ${name})
   list(APPEND T_LABELS gui)
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KAL_BIN=${CMAKE_BINARY_DIR}/bin;KAL_SOURCE=${CMAKE_SOURCE_DIR}"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KAL_BIN=${CMAKE_BINARY_DIR}/bin;KAL_SOURCE=${CMAKE_SOURCE_DIR};${KAL_TEST_ENV}"
     LABELS "${T_LABELS}" TIMEOUT 300)
 endfunction()
 

@@ -9,7 +9,7 @@
 cmake_minimum_required(VERSION 3.25)
 
 set(core_folders formats receiver/demod receiver/picture transmitter/signal transmitter/caption
-                 viewer/decode viewer/playback channel quality)
+                 viewer/decode viewer/playback channel quality receiver/station)
 set(core_files receiver/settings.h)
 # Folders of windows and programs the core may not reach into.
 set(app_pattern "^(receiver/app|transmitter/app|viewer/app|pttswitch|tools|platform/dialogs)/")

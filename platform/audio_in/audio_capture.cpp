@@ -129,8 +129,10 @@ void AudioCapture::readAvailable() {
   if (resampler_) {
     resampled_.clear();
     resampler_->process(mono_, resampled_);
+    emit samplesArrived(resampled_);
     cutter_.push(resampled_);
   } else {
+    emit samplesArrived(mono_);
     cutter_.push(mono_);
   }
 }

@@ -48,6 +48,7 @@ class AudioCapture : public QObject {
   // The device failed and is being tried again.
   bool retrying() const { return retry_.isActive(); }
   QString deviceName() const { return device_.description(); }
+  QByteArray deviceId() const { return device_.id(); }
   QString error() const { return error_; }
   bool resampling() const { return resampler_ != nullptr; }
 
@@ -56,6 +57,9 @@ class AudioCapture : public QObject {
   static QAudioDevice findInputDevice(const QString& nameOrId);
 
  signals:
+  // The samples just recorded, at the receiver's rate, before they are cut
+  // into blocks (for displays that follow the input as it comes).
+  void samplesArrived(std::span<const std::int16_t> samples);
   // One block of exactly blockLength samples.
   void blockReady(std::span<const std::int16_t> block);
   // The device stopped with an error while recording (said once per start);

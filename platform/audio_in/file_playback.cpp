@@ -38,7 +38,7 @@ int FilePlayback::blockCount() const {
 void FilePlayback::start() {
   delivered_ = 0;
   clock_.start();
-  timer_.start(static_cast<int>(1000LL * blockLength_ / sampleRate_));
+  timer_.start(paced_ ? static_cast<int>(1000LL * blockLength_ / sampleRate_) : 0);
 }
 
 void FilePlayback::stop() { timer_.stop(); }
@@ -48,19 +48,20 @@ void FilePlayback::deliverDue() {
   // so a late timer does not make the playback drift.
   const qint64 blockMs = 1000LL * blockLength_ / sampleRate_;
   const int total = blockCount();
-  while (delivered_ < total && clock_.elapsed() >= (delivered_ + 1) * blockMs) {
+  while (delivered_ < total && (!paced_ || clock_.elapsed() >= (delivered_ + 1) * blockMs)) {
     const std::size_t first = static_cast<std::size_t>(delivered_) * block_.size();
     const std::size_t count = std::min(block_.size(), samples_.size() - first);
     std::copy_n(samples_.begin() + static_cast<std::ptrdiff_t>(first), count, block_.begin());
     std::fill(block_.begin() + static_cast<std::ptrdiff_t>(count), block_.end(), 0);
     ++delivered_;
     emit blockReady(block_);
+    if (!paced_) break;  // one block per turn of the event loop
   }
   if (delivered_ >= total) {
     emit finished();
     return;
   }
-  timer_.start(static_cast<int>(std::max<qint64>(0, (delivered_ + 1) * blockMs - clock_.elapsed())));
+  timer_.start(paced_ ? static_cast<int>(std::max<qint64>(0, (delivered_ + 1) * blockMs - clock_.elapsed())) : 0);
 }
 
 }  // namespace kal

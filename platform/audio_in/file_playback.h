@@ -1,6 +1,7 @@
 // A sound file played into the receiver instead of a device: its samples at the
 // receiver's rate, handed on in blocks at the pace a sound card would deliver
-// them (one block per block duration).
+// them (one block per block duration), or as fast as they are taken (one block
+// per turn of the event loop, so the window stays live).
 #pragma once
 
 #include <QElapsedTimer>
@@ -30,6 +31,10 @@ class FilePlayback : public QObject {
   // partial block is completed with silence.
   void start();
   void stop();
+  // Delivers the blocks as fast as they are taken instead of at the sound
+  // card's pace (from the next start).
+  void setPaced(bool paced) { paced_ = paced; }
+  bool paced() const { return paced_; }
 
   QString error() const { return error_; }
   int blockCount() const;
@@ -49,6 +54,7 @@ class FilePlayback : public QObject {
   QTimer timer_;
   QElapsedTimer clock_;
   int delivered_ = 0;
+  bool paced_ = true;
   QString error_;
 };
 

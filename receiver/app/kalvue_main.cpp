@@ -2,7 +2,11 @@
 // input (or from a sound file) and records them into movie files.
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
+#include <QSettings>
 #include <QTimer>
+
+#include <cmath>
 
 #include <cstdio>
 
@@ -11,7 +15,10 @@
 #include "platform/options/strict_number.h"
 #include "receiver/app/control_ids.h"
 #include "receiver/app/main_dialog.h"
+#include "receiver/app/station_panel.h"
+#include "receiver/app/station_settings.h"
 #include "receiver/app/stop_signals.h"
+#include "receiver/station/auto_reception.h"
 
 namespace {
 
@@ -27,6 +34,7 @@ constexpr double kMaxRunSeconds = 2147483.0;
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("kalvue"));
+  QApplication::setOrganizationName(QStringLiteral("Kalvox"));
 
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral("Kalvox receiver: shows and records received pictures."));
@@ -45,8 +53,17 @@ int main(int argc, char** argv) {
                                    QStringLiteral("Close the recording and end the program after N seconds."),
                                    QStringLiteral("N"));
   const QCommandLineOption quitAtEnd(QStringLiteral("quit-at-end"),
-                                     QStringLiteral("With --input: end the program when the file has been played."));
-  parser.addOptions({input, device, listDevices, record, seconds, quitAtEnd});
+                                     QStringLiteral("With --input: process the file as fast as it is decoded and end the program "
+                                                    "when it has been played."));
+  const QCommandLineOption autoSave(QStringLiteral("auto-save"),
+                                    QStringLiteral("Save every good whole picture as PNG in DIR (this run only)."),
+                                    QStringLiteral("DIR"));
+  const QCommandLineOption noAutoTune(QStringLiteral("no-auto-tune"),
+                                      QStringLiteral("Tune by hand only (this run only)."));
+  const QCommandLineOption threshold(QStringLiteral("threshold"),
+                                     QStringLiteral("Save whole pictures of quality Q dB or better (this run only)."),
+                                     QStringLiteral("Q"));
+  parser.addOptions({input, device, listDevices, record, seconds, quitAtEnd, autoSave, noAutoTune, threshold});
   parser.process(app);
 
   if (parser.isSet(listDevices)) {
@@ -83,7 +100,47 @@ int main(int argc, char** argv) {
   }
   const bool unattended = parser.isSet(seconds) || parser.isSet(quitAtEnd);
 
+  // The station's options: as stored, then the command line's for this run.
+  QSettings store;
+  const kal::StationOptions stored = kal::loadStationOptions(store);
+  kal::StationOptions options = stored;
+  if (parser.isSet(noAutoTune)) options.autoTune = false;
+  if (parser.isSet(autoSave)) {
+    const QString dir = parser.value(autoSave);
+    if (dir.isEmpty()) {
+      fail(QStringLiteral("--auto-save needs a folder"));
+      return 2;
+    }
+    options.autoSave = true;
+    options.galleryFolder = QDir(dir).absolutePath();
+  }
+  if (parser.isSet(threshold)) {
+    bool ok = false;
+    const double q = parser.value(threshold).toDouble(&ok);
+    if (!ok || !std::isfinite(q)) {
+      fail(QStringLiteral("--threshold needs a number of dB, not '%1'").arg(parser.value(threshold)));
+      return 2;
+    }
+    options.threshold = q;
+  }
+
   kal::MainDialog dialog;
+  kal::StationPanel* station = dialog.enableStation(options, kal::makeAutoReception());
+  // Unattended, what the station says (a gallery that cannot be written) also
+  // goes to standard error.
+  if (unattended) QObject::connect(station, &kal::StationPanel::statusMessage, &dialog, &fail);
+  const QByteArray geometry = kal::loadWindowGeometry(store);
+  if (!geometry.isEmpty()) dialog.restoreWindowGeometry(geometry);
+  QObject::connect(&dialog, &kal::MainDialog::inputDeviceChosen, &dialog, [&store](const QString& id) {
+    kal::saveInputDevice(store, id);
+  });
+  // Remembered as the window closes, while it still has its place.
+  QObject::connect(&dialog, &QDialog::finished, &dialog, [&] {
+    const kal::StationOptions keep = kal::optionsToStore(stored, options, station->options());
+    if (!(keep == stored)) kal::saveStationOptions(store, keep);
+    kal::saveWindowGeometry(store, dialog.saveGeometry());
+    store.sync();
+  });
   QObject::connect(&dialog, &QDialog::finished, &app, &QCoreApplication::quit);
   // A stop from outside ends the program as closing its window does: the
   // frames still waiting are written to the movie file first.
@@ -103,11 +160,14 @@ int main(int argc, char** argv) {
   // device that fails leaves the picture black and says so in the status line.
   bool inputOk = true;
   if (parser.isSet(input)) {
-    inputOk = dialog.startFile(parser.value(input), parser.isSet(quitAtEnd));
+    inputOk = dialog.startFile(parser.value(input), parser.isSet(quitAtEnd), !parser.isSet(quitAtEnd));
   } else if (parser.isSet(device)) {
     inputOk = dialog.startDeviceNamed(parser.value(device));
   } else {
-    dialog.startDevice(QAudioDevice());
+    // The device chosen last time, while it is there; else the default.
+    const QString remembered = kal::loadInputDevice(store);
+    const QAudioDevice device = remembered.isEmpty() ? QAudioDevice() : kal::AudioCapture::findInputDevice(remembered);
+    dialog.startDevice(device);
   }
   if (!inputOk && unattended) {
     fail(dialog.statusText());
@@ -130,5 +190,6 @@ int main(int argc, char** argv) {
 
   const int result = app.exec();
   if (result != 0) return result;
-  return dialog.writeFailed() ? 1 : 0;
+  // An unattended run whose pictures could not all be saved says so.
+  return dialog.writeFailed() || (unattended && station->saveFailed()) ? 1 : 0;
 }

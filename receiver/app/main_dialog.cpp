@@ -22,6 +22,7 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QToolButton>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -39,6 +40,7 @@
 #include "receiver/app/double_click_watch.h"
 #include "receiver/app/help_texts.h"
 #include "receiver/app/received_picture_area.h"
+#include "receiver/app/station_panel.h"
 #include "receiver/picture/receiver_chain.h"
 #include "receiver/picture/receiver_image.h"
 
@@ -95,7 +97,10 @@ MainDialog::MainDialog(QWidget* parent)
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->setMenuBar(menuBar_);
-  layout->addWidget(client_, 0, Qt::AlignLeft | Qt::AlignTop);
+  body_ = new QHBoxLayout;
+  body_->setSpacing(0);
+  body_->addWidget(client_, 0, Qt::AlignLeft | Qt::AlignTop);
+  layout->addLayout(body_);
   layout->addStretch(1);
   layout->addWidget(status_);
 
@@ -104,7 +109,9 @@ MainDialog::MainDialog(QWidget* parent)
   connect(capture_, &AudioCapture::failed, this, &MainDialog::setStatus);
   connect(capture_, &AudioCapture::resumed, this, &MainDialog::setStatus);
   playback_ = new FilePlayback(kRxSampleRate, kCaptureSamples, this);
+  connect(playback_, &FilePlayback::blockReady, this, &MainDialog::inputSamples);
   connect(playback_, &FilePlayback::blockReady, this, &MainDialog::processBlock);
+  connect(capture_, &AudioCapture::samplesArrived, this, &MainDialog::inputSamples);
 
   setStartState();
 
@@ -328,11 +335,32 @@ void MainDialog::changeSetting(int id) {
   if (id == kIdSmall) repaintPictureArea();  // removes the last Large picture
 }
 
+StationPanel* MainDialog::enableStation(const StationOptions& options, std::unique_ptr<AutoReception> reception) {
+  if (station_) return station_;
+  station_ = new StationPanel(std::move(reception), this);
+  station_->setOptions(options);
+  body_->addWidget(station_, 1, Qt::AlignTop);
+  // The station's menus go before Help, the Parts' menus keep their order.
+  QAction* help = menuBar_->actions().constLast();
+  menuBar_->insertMenu(help, station_->viewMenu());
+  menuBar_->insertMenu(help, station_->galleryMenu());
+  connect(station_, &StationPanel::statusMessage, this, &MainDialog::setStatus);
+  return station_;
+}
+
+void MainDialog::inputSamples(std::span<const std::int16_t> samples) {
+  if (station_) station_->inputSamples(samples);
+}
+
 void MainDialog::processBlock(std::span<const std::int16_t> block) {
   if (block.size() != static_cast<std::size_t>(kCaptureSamples)) return;
+  // Automatic tuning takes the channel shift off in the mixer; the manual
+  // tuning adjusts around it.
+  if (station_) chain_->setChannelShift(static_cast<float>(station_->receiveBlock(block)));
   chain_->applySettings(settings_);
   const bool written = chain_->processBlock(std::span<const std::int16_t, kCaptureSamples>(block.data(), kCaptureSamples));
-  picture_->showPicture(drawnImage(chain_->display(), settings_.screenSize));
+  const QImage area = station_ && station_->wholeLayout() == WholeLayout::Instead ? station_->areaPicture() : QImage();
+  picture_->showPicture(area.isNull() ? drawnImage(chain_->display(), settings_.screenSize) : area);
   if (!written) reportWriteFailure();
   refreshRecorderControls();
   emit blockProcessed();
@@ -474,7 +502,8 @@ void MainDialog::chooseDevice() {
   const QString chosen =
       QInputDialog::getItem(this, tr("Sound input"), tr("Record the picture signal from:"), names, current, false, &ok);
   if (!ok) return;
-  startDevice(devices.at(int(names.indexOf(chosen))));
+  const QAudioDevice device = devices.at(int(names.indexOf(chosen)));
+  if (startDevice(device)) emit inputDeviceChosen(QString::fromUtf8(device.id()));
 }
 
 bool MainDialog::startDevice(const QAudioDevice& device) {
@@ -483,6 +512,7 @@ bool MainDialog::startDevice(const QAudioDevice& device) {
     setStatus(capture_->error());
     return false;
   }
+  if (station_) station_->inputStarted();
   setStatus(tr("Sound input: %1%2")
                 .arg(capture_->deviceName(),
                      capture_->resampling() ? tr(" (converted to %1 samples/s)").arg(kRxSampleRate) : QString()));
@@ -499,7 +529,7 @@ bool MainDialog::startDeviceNamed(const QString& nameOrId) {
   return startDevice(device);
 }
 
-bool MainDialog::startFile(const QString& path, bool quitAtEnd) {
+bool MainDialog::startFile(const QString& path, bool quitAtEnd, bool paced) {
   stopInput();
   if (!playback_->load(path)) {
     setStatus(playback_->error());
@@ -511,6 +541,8 @@ bool MainDialog::startFile(const QString& path, bool quitAtEnd) {
     emit inputFinished();
     if (quitAtEnd) close();
   });
+  if (station_) station_->inputStarted();
+  playback_->setPaced(paced);
   playback_->start();
   setStatus(tr("Playing %1").arg(QDir::toNativeSeparators(path)));
   return true;
@@ -524,6 +556,14 @@ void MainDialog::stopInput() {
 void MainDialog::setStatus(const QString& text) { statusLine_->setStatus(text); }
 
 QString MainDialog::statusText() const { return statusLine_->text(); }
+
+QString MainDialog::inputDeviceId() const {
+  return capture_->running() ? QString::fromUtf8(capture_->deviceId()) : QString();
+}
+
+void MainDialog::restoreWindowGeometry(const QByteArray& geometry) {
+  if (restoreGeometry(geometry)) centred_ = true;
+}
 
 void MainDialog::repaintPictureArea() {
   // A repaint blacks the Small picture out until the next buffer draws it
@@ -566,8 +606,10 @@ void MainDialog::keyPressEvent(QKeyEvent* event) {
 
 void MainDialog::closeEvent(QCloseEvent* event) {
   stopInput();
-  // Frames still waiting in the record buffer go to the file before the end.
+  // Frames still waiting in the record buffer go to the file before the end,
+  // and the gallery's pictures still being written to theirs.
   closeRecording();
+  if (station_) station_->finish();
   for (const QPointer<QMessageBox>& box : boxes_)
     if (box) box->close();
   QDialog::closeEvent(event);

@@ -19,6 +19,7 @@
 #include "receiver/settings.h"
 
 class QAction;
+class QHBoxLayout;
 class QLabel;
 class QMenuBar;
 class QMessageBox;
@@ -29,10 +30,13 @@ class QAudioDevice;
 namespace kal {
 
 class AudioCapture;
+class AutoReception;
 class StatusLine;
 class FilePlayback;
 class ReceivedPictureArea;
 class ReceiverChain;
+class StationPanel;
+struct StationOptions;
 
 class MainDialog : public QDialog {
   Q_OBJECT
@@ -45,7 +49,8 @@ class MainDialog : public QDialog {
   // window's status line and leaves the picture as it is.
   bool startDevice(const QAudioDevice& device);  // null: the default input
   bool startDeviceNamed(const QString& nameOrId);
-  bool startFile(const QString& path, bool quitAtEnd = false);
+  // A file plays at the sound card's pace, or unpaced as fast as it is taken.
+  bool startFile(const QString& path, bool quitAtEnd = false, bool paced = true);
   void stopInput();
 
   // The work for one filled capture buffer (12288 samples): process, draw, count.
@@ -74,6 +79,16 @@ class MainDialog : public QDialog {
   // Replaces the save dialog (tests): returns the chosen path or "" to cancel.
   void setSaveFileChooser(std::function<QString()> chooser) { chooseSaveFile_ = std::move(chooser); }
 
+  // The receiving station beside the two-picture receiver: waterfall, auto
+  // tune, whole pictures, gallery, and their menus. Without it the window is
+  // the two-picture receiver alone.
+  StationPanel* enableStation(const StationOptions& options, std::unique_ptr<AutoReception> reception);
+  StationPanel* station() const { return station_; }
+  // Places the window as it was last time instead of centring it.
+  void restoreWindowGeometry(const QByteArray& geometry);
+  // The id of the input device being recorded ("" for none or a file).
+  QString inputDeviceId() const;
+
   const ReceiverSettings& settings() const { return settings_; }
   const ReceiverChain& chain() const { return *chain_; }
   QWidget* control(int id) const { return controls_.value(id); }
@@ -89,6 +104,8 @@ class MainDialog : public QDialog {
  signals:
   void blockProcessed();
   void inputFinished();
+  // The user chose an input device in the window.
+  void inputDeviceChosen(const QString& id);
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -112,6 +129,7 @@ class MainDialog : public QDialog {
   void reportWriteFailure();
   void setStatus(const QString& text);
   QString defaultSaveFileChooser();
+  void inputSamples(std::span<const std::int16_t> samples);
 
   ReceiverSettings settings_;
   std::unique_ptr<ReceiverChain> chain_;
@@ -119,6 +137,8 @@ class MainDialog : public QDialog {
   QHash<int, QAction*> actions_;
   QMenuBar* menuBar_ = nullptr;
   QWidget* client_ = nullptr;
+  QHBoxLayout* body_ = nullptr;
+  StationPanel* station_ = nullptr;
   ReceivedPictureArea* picture_ = nullptr;
   QStatusBar* status_ = nullptr;
   StatusLine* statusLine_ = nullptr;

@@ -136,7 +136,10 @@ TEST_F(SoundServerLoopTest, PictureAndCrawlArriveThroughTheSoundServer) {
 
   const std::string movie = (work_ / "received.49").string();
   const std::string log = (work_ / "programs.log").string();
-  ChildProcess receiver({bin_ + "/kalvue", "--record", movie, "--seconds", std::to_string(int(kRecordSeconds))},
+  // The two-picture receiver as it is, tuned by hand (to 0 Hz): the movie
+  // frames are compared with the sent card.
+  ChildProcess receiver({bin_ + "/kalvue", "--no-auto-tune", "--record", movie, "--seconds",
+                         std::to_string(int(kRecordSeconds))},
                         clientEnv, work_.string(), log);
   ASSERT_TRUE(receiver.started()) << receiver.startError();
   ChildProcess transmitter({bin_ + "/kalcast", "--video", card, "--crawl", "--seconds",
