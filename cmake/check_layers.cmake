@@ -9,10 +9,10 @@
 cmake_minimum_required(VERSION 3.25)
 
 set(core_folders formats receiver/demod receiver/picture transmitter/signal transmitter/caption
-                 viewer/decode viewer/playback channel quality receiver/station)
+                 viewer/decode viewer/playback channel quality receiver/station keying)
 set(core_files receiver/settings.h)
 # Folders of windows and programs the core may not reach into.
-set(app_pattern "^(receiver/app|transmitter/app|viewer/app|pttswitch|tools|platform/dialogs)/")
+set(app_pattern "^(receiver/app|transmitter/app|viewer/app|pttswitch|tools|platform/dialogs|platform/key_setup)/")
 
 # Qt Widgets headers: the names in its include folder, or the usual ones.
 set(widget_headers QtWidgets QApplication QWidget QDialog QMainWindow QLabel QPushButton QSlider QCheckBox

@@ -1,4 +1,5 @@
 #include "pttswitch/ptt_dialog.h"
+#include "pttswitch/radio_keying.h"
 
 #include "platform/serial/present_ports.h"
 
@@ -20,7 +21,9 @@ const char* const kPortHelp =
     "Serial port of the radio interface:\n"
     "a device path as typed, for example /dev/ttyUSB0,\n"
     "or a number N for COM N, which is /dev/ttyS(N-1).\n"
-    "TX asserts DTR and RTS, RX drops both.";
+    "TX asserts DTR and RTS, RX drops both.\n"
+    "Or key by the radio's commands: cat:MODEL:DEVICE[:SPEED]\n"
+    "or rigctld:HOST:PORT (right-click to choose the radio).";
 
 } // namespace
 
@@ -78,11 +81,18 @@ PttDialog::PttDialog(SerialPort& port, QWidget* parent)
     // TX stays pressed and red while keyed, until RX (or another port) releases it.
     txButton_->setCheckable(true);
     txButton_->setStyleSheet(QStringLiteral("QPushButton:checked { background-color: #c62828; color: white; }"));
+    // Keyed by the radio's commands instead, TX shows what the radio reports.
+    radio_ = new RadioKeying(*this, *portEdit_, *txButton_, *rxButton_);
+    connect(radio_, &RadioKeying::radioChosen, this, &PttDialog::setComport);
     connect(txButton_, &QPushButton::clicked, this, [this] {
+        if (radio_->active())
+            return radio_->transmit();
         controller_.transmit();
         showKeyed(true);
     });
     connect(rxButton_, &QPushButton::clicked, this, [this] {
+        if (radio_->active())
+            return radio_->receive();
         controller_.receive();
         showKeyed(false);
     });
@@ -91,11 +101,13 @@ PttDialog::PttDialog(SerialPort& port, QWidget* parent)
 
 PttDialog::~PttDialog()
 {
+    radio_->close();
     controller_.closePort();
 }
 
 void PttDialog::done(int result)
 {
+    radio_->close();
     controller_.closePort();
     QDialog::done(result);
 }
@@ -123,6 +135,13 @@ void PttDialog::showKeyed(bool keyed)
 
 void PttDialog::setComport()
 {
+    radio_->close();
+    if (RadioKeying::namesRadio(portEdit_->text())) {
+        controller_.closePort();
+        showKeyed(false);
+        radio_->connectTo(portEdit_->text());
+        return;
+    }
     const bool opened = controller_.setComport(portEdit_->text().toStdString());
     showKeyed(false);  // the port held before is closed either way
     if (!opened) {

@@ -12,6 +12,7 @@ class QPushButton;
 
 namespace kal {
 
+class RadioKeying;
 class SerialPort;
 
 // The push-to-talk switch window: "TX" and "RX" over "Set comport" with the
@@ -38,6 +39,7 @@ private:
     void showPorts();
 
     PttController controller_;
+    RadioKeying* radio_ = nullptr; // keying by the radio's commands instead
     QLineEdit* portEdit_ = nullptr;
     QPushButton* closeButton_ = nullptr;
     QPushButton* txButton_ = nullptr;

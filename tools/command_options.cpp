@@ -24,6 +24,10 @@ const std::vector<CommandOptions>& commandOptionTables() {
       {"testpicture", {}},
       {"compare", {}},
       {"channel", channelOptionDefs()},
+      {"send",
+       {{"--device", "", true}, {"--key", "", true}, {"--repeat", "", true}, {"--lead", "", true},
+        {"--key-lead", "", true}, {"--tail", "", true}}},
+      {"devices", {}},
   };
   return tables;
 }

@@ -11,5 +11,7 @@ int runTestCard(int argc, char** argv);
 int runChannel(int argc, char** argv);
 int runTestPicture(int argc, char** argv);
 int runCompare(int argc, char** argv);
+int runSend(int argc, char** argv);
+int runDevices(int argc, char** argv);
 
 }  // namespace kal

@@ -17,6 +17,8 @@ void usage(std::FILE* out) {
       "  testpicture NAME OUT.png       a picture for measuring reception\n"
       "  channel IN.wav OUT.wav ...     a simulated radio channel: shift, noise, fading\n"
       "  compare SENT.png RECEIVED.png  luma correlation and colour errors\n"
+      "  send PICTURE... [--key METHOD] pictures through a sound output, the radio keyed\n"
+      "  devices                        the sound outputs and inputs\n"
       "Run 'kalvox COMMAND --help' for the options of one command.\n",
       out);
 }
@@ -45,6 +47,8 @@ int main(int argc, char** argv) {
       {"channel", kal::runChannel},
       {"testpicture", kal::runTestPicture},
       {"compare", kal::runCompare},
+      {"send", kal::runSend},
+      {"devices", kal::runDevices},
   };
   for (const Entry& e : kCommands) {
     if (command == e.name) return e.run(argc - 1, argv + 1);

@@ -3,7 +3,10 @@
 
 #include <dlfcn.h>
 #include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
+#include <time.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -34,6 +37,23 @@ static int is_live_pty(int fd)
     return device_major >= 136 && device_major <= 143 && real_ioctl()(fd, TCGETS, &attributes) == 0;
 }
 
+// Preloaded into another program, the fake also appends each change with the
+// time it was made (the monotonic clock, in nanoseconds) to the file that
+// KAL_FAKE_MODEM_LOG names, one "RTS+ 123456789" line per change.
+static void log_change(const char* name, char sign)
+{
+    const char* path = getenv("KAL_FAKE_MODEM_LOG");
+    if (!path || !*path)
+        return;
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    FILE* file = fopen(path, "a");
+    if (!file)
+        return;
+    fprintf(file, "%s%c %lld\n", name, sign, (long long)now.tv_sec * 1000000000LL + now.tv_nsec);
+    fclose(file);
+}
+
 static void record(int lines, char sign)
 {
     static const struct {
@@ -41,6 +61,8 @@ static void record(int lines, char sign)
         const char* name;
     } names[] = { { TIOCM_DTR, "DTR" }, { TIOCM_RTS, "RTS" } };
     for (size_t i = 0; i < sizeof names / sizeof names[0]; ++i) {
+        if (lines & names[i].bit)
+            log_change(names[i].name, sign);
         if ((lines & names[i].bit) && strlen(history) + 6 < sizeof history) {
             strcat(history, names[i].name);
             strncat(history, &sign, 1);

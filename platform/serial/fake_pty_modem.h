@@ -4,6 +4,9 @@
 // the C library's ioctl() for the modem-control requests on pseudo-terminals,
 // which the kernel refuses there. It keeps one set of modem lines and records
 // every change, so a test can run the real serial port code end to end.
+// Built as kal_fake_pty_modem_preload too, for LD_PRELOAD into a program a test
+// starts; KAL_FAKE_MODEM_LOG then names a file that gets every change with its
+// time on the monotonic clock.
 
 #ifdef __cplusplus
 extern "C" {

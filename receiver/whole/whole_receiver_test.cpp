@@ -141,11 +141,16 @@ TEST(Reception, PictureStartsAtTheBoundary) {
   }
 }
 
-// Not yet met: on this picture the shift comes out about a hertz off (the rest
-// line's measure suffers from the carriers' crosstalk where they all step from
-// rest into the bars, and from a boundary placed some samples off, as happens
-// where the carriers jump alike), and each hertz moves the colour differences
-// by a fifth of their range: the bars' red and blue are 40..75 off.
+// Not yet met: on this picture the shift comes out 1..3 Hz off. The rest
+// line's measure reads about 2 Hz high on every copy of it even with the shift
+// removed exactly (and about 4.5 Hz high on a plain white picture): windows
+// that hold a carrier's step between rest and line spread into the
+// neighbouring carriers' bins, the more the larger the step; moving the
+// boundary by a few samples does not change it. Each hertz moves the colour
+// differences by a fifth of their range: the bars' red and blue are 40..75
+// off. With the exact shift they are within 20 save the bar beside the rest
+// line (25), and the smoothing of refinePicture() adds a few on this clean
+// channel (three bars at 20..23 with it, all but that one within 20 without).
 TEST(Reception, DISABLED_ColourBarsComeOutAsSent) {
   channel::ChannelSettings settings;  // a clean channel, but shifted
   settings.shiftHz = -70.0;

@@ -15,7 +15,8 @@ extern "C" {
 
 namespace {
 
-// Set by SIGINT/SIGTERM so that a file being written is completed first.
+// Set by SIGINT/SIGTERM/SIGHUP so that a file being written is completed
+// first and the transmitter is released.
 volatile std::sig_atomic_t stopRequested = 0;
 
 void requestStop(int) { stopRequested = 1; }
@@ -55,6 +56,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kalcast: %s\n", window.outputError().toLocal8Bit().constData());
     return 1;
   }
+  if (!window.keyingError().isEmpty()) {
+    std::fprintf(stderr, "kalcast: %s\n", window.keyingError().toLocal8Bit().constData());
+    return 1;
+  }
   QObject::connect(&window, &kal::KalcastWindow::outputFinished, &app, [&](const QString& error) {
     if (!error.isEmpty()) std::fprintf(stderr, "kalcast: %s\n", error.toLocal8Bit().constData());
     if (options.periods > 0 || !error.isEmpty()) QApplication::exit(error.isEmpty() ? 0 : 1);
@@ -63,10 +68,11 @@ int main(int argc, char** argv) {
 
   std::signal(SIGINT, requestStop);
   std::signal(SIGTERM, requestStop);
+  std::signal(SIGHUP, requestStop);
   QTimer stopWatch;
   QObject::connect(&stopWatch, &QTimer::timeout, &window, [&] {
     if (stopRequested) window.close();
   });
-  stopWatch.start(200);
+  stopWatch.start(50);  // the transmitter is released within this
   return app.exec();
 }

@@ -47,8 +47,14 @@ bool parseKalcastOptions(const QStringList& arguments, KalcastOptions& options, 
   const QCommandLineOption fit("fit",
                                "Keep the picture's aspect: fit it into the sent columns, centred, instead of "
                                "stretching it to the picture area.");
+  const QCommandLineOption key("key",
+                               "Key the transmitter while sending: rts:PORT, dtr:PORT, cat:MODEL:DEVICE[:SPEED] "
+                               "or rigctld:HOST:PORT.",
+                               "method");
+  const QCommandLineOption keyLead("key-lead", "Key this long before the first sample (default 200).", "ms");
+  const QCommandLineOption tail("tail", "Release this long after the last sample has played (default 100).", "ms");
   parser.addOptions({video, camera, cameraInput, crawl, play, output, fast, periods, seconds, saveGrabs, noSound,
-                     device, listDevices, fit});
+                     device, listDevices, fit, key, keyLead, tail});
   parser.addPositionalArgument("file", "Video file or still picture to open (same as --video).", "[file]");
 
   auto fail = [&](const QString& message) {
@@ -109,6 +115,19 @@ bool parseKalcastOptions(const QStringList& arguments, KalcastOptions& options, 
     const auto s = parseRealNumber(text, 0.001, kMaxSeconds);
     if (!s) return fail("--seconds " + QString::fromStdString(realNumberExpected(text, 0.001, kMaxSeconds)));
     options.periods = static_cast<std::int64_t>(std::ceil(*s * kTxSampleRate / kTxSamplesPerPicture - 1e-9));
+  }
+  if (parser.isSet(key)) {
+    std::string reason;
+    options.key = parseKeyMethod(parser.value(key).toStdString(), &reason);
+    if (!options.key) return fail("--key: " + QString::fromStdString(reason));
+    if (!options.output.isEmpty() || options.noSound) return fail("--key needs the sound device (not --output or --no-sound)");
+  }
+  for (const auto& [option, value] : {std::pair{&keyLead, &options.keyLeadMs}, std::pair{&tail, &options.tailMs}}) {
+    if (!parser.isSet(*option)) continue;
+    bool ok = false;
+    const int ms = parser.value(*option).toInt(&ok);
+    if (!ok || ms < 0 || ms > 10000) return fail("--" + option->names().front() + " needs milliseconds from 0 to 10000");
+    *value = ms;
   }
   if (!options.saveGrabs.isEmpty() && !QDir(options.saveGrabs).exists())
     return fail("the folder " + options.saveGrabs + " does not exist");

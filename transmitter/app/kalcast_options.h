@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <optional>
+
+#include "keying/key_method.h"
 
 namespace kal {
 
@@ -22,6 +25,9 @@ struct KalcastOptions {
   QString device;          // output device (description or id); "" = the default
   bool listDevices = false;  // print the output devices and end
   bool fit = false;        // keep the source's aspect in the picture area
+  std::optional<KeyMethod> key;  // key the transmitter while sending
+  int keyLeadMs = 200;     // keyed this long before the first sample
+  int tailMs = 100;        // released this long after the last has played
 };
 
 // Parses the arguments (argv[0] first). On --help or --version prints and

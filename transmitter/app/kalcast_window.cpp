@@ -22,6 +22,7 @@
 #include "transmitter/app/camera_dialogs.h"
 #include "transmitter/app/output_device_dialog.h"
 #include "transmitter/app/sending_status.h"
+#include "transmitter/app/send_panel.h"
 
 namespace kal {
 
@@ -160,13 +161,19 @@ KalcastWindow::KalcastWindow(const KalcastOptions& options, QWidget* parent)
     grabTimer_.stop();
     emit outputFinished(error);
   });
+  setUpSending();
   // A run that is told what to send sends nothing rather than a black picture.
   if (unattended && !sourceError_.isEmpty()) return;
   sourceError_.clear();
   startOutput();
 }
 
-KalcastWindow::~KalcastWindow() = default;
+KalcastWindow::~KalcastWindow() {
+  // The transmitter is released while the sound output still exists, and
+  // before the window's parts that show its state go.
+  delete sendPanel_;
+  delete send_;
+}
 
 void KalcastWindow::buildMenu() {
   QMenu* file = menuBar()->addMenu(tr("&File"));
@@ -266,8 +273,11 @@ void KalcastWindow::chooseOutput() {
 }
 
 bool KalcastWindow::playOn(const QAudioDevice& device, QString* error) {
-  audio_.stopDevice();
-  if (!audio_.startDevice(error, device, 2 * std::int64_t{kTxSamplesPerPicture})) {
+  // Whatever was being sent stops (the transmitter released); the output
+  // starts again on the new device as at the start.
+  send_->setDevice(device);
+  if (!send_->sendContinuously(error)) {
+    send_->setDevice(device_);
     sending_->showIdle(error ? *error : QString());
     grabTimer_.start();
     return false;
@@ -384,8 +394,10 @@ void KalcastWindow::startOutput() {
   } else {
     ok = audio_.startDevice(&error);
   }
+  send_->setDevice(device_);
   if (ok) {
     showSending();
+    if (options_.output.isEmpty()) send_->continuousStarted(options_.periods);
     return;
   }
   outputError_ = error;
@@ -442,6 +454,10 @@ QString KalcastWindow::saveGrab(const QImage& image, const QString& path) {
 
 void KalcastWindow::periodHandedOver() {
   if (closing_) return;
+  if (send_->makesPeriods()) {
+    send_->periodHandedOver();
+    return;
+  }
   const std::int64_t handed = audio_.periodsHandedOver();
   if (options_.periods > 0 && handed >= options_.periods) {
     closing_ = true;
@@ -456,9 +472,11 @@ void KalcastWindow::periodHandedOver() {
   audio_.queuePeriod(period);
   showSending();
   afterGrab(handed);
+  send_->periodHandedOver();
 }
 
 void KalcastWindow::closeEvent(QCloseEvent* event) {
+  send_->release();
   steppingTimer_.stop();
   previewTimer_.stop();
   grabTimer_.stop();
@@ -467,6 +485,32 @@ void KalcastWindow::closeEvent(QCloseEvent* event) {
     audio_.finish();
   }
   event->accept();
+}
+
+void KalcastWindow::setUpSending() {
+  send_ = new SendController(
+      audio_,
+      [this](std::int64_t number) {
+        const PicturePeriod period = core_.makePeriod();
+        afterGrab(number);
+        return period;
+      },
+      this);
+  sendPanel_ = new SendPanel(*send_, this);
+  statusBar()->addPermanentWidget(sendPanel_);
+  sendPanel_->setSendingAvailable(options_.output.isEmpty());
+  connect(sendPanel_, &SendPanel::message, this, &KalcastWindow::report);
+  // Between transmissions the view goes on as if pictures were sent.
+  connect(send_, &SendController::started, this, [this] { grabTimer_.stop(); });
+  connect(send_, &SendController::stopped, this, [this] {
+    if (!closing_) grabTimer_.start();
+  });
+  if (!options_.key) return;
+  sendPanel_->setKeyMethod(options_.key);
+  KeyTiming timing;
+  timing.leadMs = options_.keyLeadMs;
+  timing.tailMs = options_.tailMs;
+  if (!send_->setKey(*options_.key, timing, &keyingError_)) report(tr("Not keyed: %1").arg(keyingError_));
 }
 
 }  // namespace kal

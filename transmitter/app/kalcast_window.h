@@ -11,6 +11,7 @@
 #include "transmitter/app/library_log_relay.h"
 #include "transmitter/app/output_level.h"
 #include "transmitter/app/kalcast_options.h"
+#include "transmitter/app/send_controller.h"
 #include "transmitter/app/transmitter_core.h"
 
 class QAction;
@@ -23,6 +24,7 @@ namespace kal {
 class PictureAreaView;
 class SendingStatus;
 class StatusLine;
+class SendPanel;
 
 class KalcastWindow : public QMainWindow {
   Q_OBJECT
@@ -40,6 +42,10 @@ class KalcastWindow : public QMainWindow {
   const QString& sourceError() const { return sourceError_; }
   // The passing notice of the status line ("" when there is none).
   QString statusText() const;
+  // Sending on demand and the keying of the transmitter.
+  SendController& send() { return *send_; }
+  // Why the keying asked for on the command line could not start ("" if none).
+  const QString& keyingError() const { return keyingError_; }
 
  signals:
   // The sound output has ended (the periods asked for are out, or the window
@@ -76,6 +82,7 @@ class KalcastWindow : public QMainWindow {
   void showSlider();
   void report(const QString& message);
   void changeCameraSettings(const CameraSettings& settings);
+  void setUpSending();
 
   KalcastOptions options_;
   TransmitterCore core_;
@@ -92,6 +99,9 @@ class KalcastWindow : public QMainWindow {
   QAudioDevice device_;  // chosen output device (null: the default)
   StatusLine* soundStatus_ = nullptr;
   StatusLine* notice_ = nullptr;
+  QString keyingError_;
+  SendController* send_ = nullptr;
+  SendPanel* sendPanel_ = nullptr;
 
   PictureAreaView* area_;
   QPushButton* playButton_;
