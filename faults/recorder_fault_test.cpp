@@ -1,4 +1,4 @@
-// The recorder on a disk that fills up part way through a block: the file is
+// The recorder on a disk that fills up part way through a frame: the file is
 // cut back to its last whole frame, the failure is said, nothing is counted
 // as written that is not in the file, and once there is room again Resume and
 // Close write every waiting frame, in order. The full disk is a file size
@@ -75,19 +75,19 @@ class RecorderFaultTest : public ::testing::Test {
   int frame_ = 0;
 };
 
-TEST_F(RecorderFaultTest, DiskFullPartWayThroughABlockLosesNothing) {
+TEST_F(RecorderFaultTest, DiskFullPartWayThroughAFrameLosesNothing) {
   const fs::path movie = dir_ / "full.49";
   Recorder r;
   ASSERT_TRUE(r.open(movie.string()));
   ASSERT_TRUE(r.toggleSaving());
-  // Room for one block and a half: the second block's write breaks off.
-  limitFileSize(static_cast<rlim_t>(kBlockBytes + kBlockBytes / 2));
-  for (int i = 0; i < 99; ++i) ASSERT_TRUE(buffer(r)) << i;
-  EXPECT_FALSE(buffer(r));  // the 100th frame completes the second block
+  // Room for a block and a half and half a frame: the 76th frame breaks off.
+  limitFileSize(static_cast<rlim_t>(kBlockBytes + kBlockBytes / 2 + kFrameBytes / 2));
+  for (int i = 0; i < 75; ++i) ASSERT_TRUE(buffer(r)) << i;
+  EXPECT_FALSE(buffer(r));
   EXPECT_FALSE(r.error().empty());
   EXPECT_FALSE(r.saving());
   EXPECT_STREQ(startCaption(r), "Resume");
-  expectFrames(movie, kFramesPerBlock);  // cut back to the whole first block
+  expectFrames(movie, 75);  // cut back to the last whole frame
   // While paused nothing is taken or counted.
   const std::string label = framesSavedLabel(r);
   EXPECT_TRUE(buffer(r));
@@ -95,32 +95,35 @@ TEST_F(RecorderFaultTest, DiskFullPartWayThroughABlockLosesNothing) {
 
   // Still full: Resume fails again and keeps the frames.
   EXPECT_FALSE(r.toggleSaving());
-  expectFrames(movie, kFramesPerBlock);
+  expectFrames(movie, 75);
 
-  // Room again: Resume writes the waiting block, then saving goes on.
+  // Room again: Resume writes the waiting frame, then saving goes on.
   liftLimit();
   ASSERT_TRUE(r.toggleSaving());
-  expectFrames(movie, 2 * kFramesPerBlock);
-  for (int i = 0; i < 7; ++i) ASSERT_TRUE(buffer(r));
+  expectFrames(movie, 76);
+  for (int i = 0; i < 31; ++i) ASSERT_TRUE(buffer(r));
   EXPECT_EQ(framesSavedLabel(r), "107 frames saved    754992 bytes saved");
+  expectFrames(movie, 107);
   ASSERT_TRUE(r.close());
-  expectFrames(movie, 2 * kFramesPerBlock + 7);
+  expectFrames(movie, 107);
 }
 
+// Frames are in the file as they come, so a disk that fills up keeps every
+// frame written before; the frame that did not fit is still tried at Close,
+// whose failure is said, and the file ends at its last whole frame.
 TEST_F(RecorderFaultTest, DiskFullAtCloseIsSaidAndTheFileEndsAtAWholeFrame) {
   const fs::path movie = dir_ / "close.49";
   Recorder r;
   ASSERT_TRUE(r.open(movie.string()));
   ASSERT_TRUE(r.toggleSaving());
   for (int i = 0; i < 20; ++i) ASSERT_TRUE(buffer(r));
-  limitFileSize(static_cast<rlim_t>(kFrameBytes * 5 + 100));
+  limitFileSize(static_cast<rlim_t>(kFrameBytes * 20 + 100));
+  EXPECT_FALSE(buffer(r));
   EXPECT_FALSE(r.close());
   EXPECT_FALSE(r.error().empty());
   EXPECT_FALSE(r.fileOpen());
   liftLimit();
-  const auto size = fs::file_size(movie);
-  EXPECT_EQ(size % kFrameBytes, 0u) << size;
-  EXPECT_LE(size, 5u * kFrameBytes);
+  expectFrames(movie, 20);
 }
 
 }  // namespace

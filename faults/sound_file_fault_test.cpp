@@ -14,6 +14,7 @@
 
 #include "formats/picture_signal.h"
 #include "platform/sound_file/sound_file_reader.h"
+#include "platform/sound_file/sound_file_writer.h"
 
 namespace kal {
 namespace {
@@ -124,6 +125,23 @@ TEST_F(SoundFileFaultTest, RateFarBelowAnySoundIsRefused) {
       EXPECT_NE(std::string(e.what()).find(std::to_string(rate)), std::string::npos) << e.what();
     }
   }
+}
+
+// A WAV header counts bytes in 32 bits: a file told to hold more than 4 GB
+// is written as RF64, whose sizes are 64-bit, and reads back sample for sample.
+TEST_F(SoundFileFaultTest, MoreThanFourGigabytesAreWrittenAsRf64) {
+  const std::string path = (dir_ / "long.wav").string();
+  const std::int64_t fiveGigabytes = std::int64_t{5} << 29;  // samples of 2 bytes
+  SoundFileWriter writer(path, kTxSampleRate, kTxSampleRate, fiveGigabytes);
+  const std::vector<std::int16_t> samples = {1, -2, 300, -32768, 32767};
+  writer.write(samples);
+  writer.commit();
+  SF_INFO info{};
+  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+  ASSERT_NE(f, nullptr);
+  sf_close(f);
+  EXPECT_EQ(info.format, SF_FORMAT_RF64 | SF_FORMAT_PCM_16);
+  EXPECT_EQ(SoundFileReader(path, kTxSampleRate).readAll(), samples);
 }
 
 }  // namespace

@@ -111,5 +111,38 @@ TEST_F(MovieFileTest, RefusesFilesLongerThanTheSliderCanHold) {
   EXPECT_EQ(movieFrameCount(kMaxMovieFrames * kFrameBytes), kMaxMovieFrames);
 }
 
+// A file longer than what is held in memory is read as it plays: every byte,
+// from anywhere and in any order, is the one the file holds, and the padding
+// and position count are those of the file read whole.
+TEST_F(MovieFileTest, LongFilesAreReadAsTheyPlay) {
+  const auto path = dir_ / "long.49";
+  std::vector<unsigned char> bytes(400 * kFrameBytes + 1000);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(i * 2654435761u >> 13);
+  {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  const LoadedMovie whole = movieFromBytes(bytes);
+  const MovieReadResult read = readMovieFile(path.string(), 1 << 20);
+  ASSERT_TRUE(read.ok) << read.error;
+  const LoadedMovie& streamed = read.movie;
+  EXPECT_NE(streamed.file, nullptr);
+  EXPECT_TRUE(streamed.data.empty());
+  EXPECT_EQ(streamed.fileLength, whole.fileLength);
+  EXPECT_EQ(streamed.loadedLength, whole.loadedLength);
+  EXPECT_EQ(streamed.positionCount, whole.positionCount);
+  // Forwards, backwards, far jumps and frame-sized strides, past the end too.
+  const std::size_t end = whole.loadedLength + 2 * kFrameBytes;
+  std::vector<std::size_t> offsets;
+  for (std::size_t o = 0; o < end; o += 997) offsets.push_back(o);
+  for (std::size_t o = end; o-- > 0;) if (o % 1499 == 0) offsets.push_back(o);
+  for (std::size_t f = 0; f < 400; f += 37) {
+    for (std::size_t k = 0; k < 17; ++k) offsets.push_back((f + k) * kFrameBytes + 3 * k);
+  }
+  offsets.push_back(whole.fileLength - 1);
+  offsets.push_back(whole.fileLength);
+  for (const std::size_t o : offsets) ASSERT_EQ(streamed.at(o), whole.at(o)) << o;
+}
+
 }  // namespace
 }  // namespace kal

@@ -126,6 +126,7 @@ int simulateChannel(int argc, char** argv) {
       out.clear();
     };
     while (const std::size_t n = reader->read(pcm.data(), kChunk)) {
+      cli::checkStopped();
       in.assign(pcm.begin(), pcm.begin() + static_cast<std::ptrdiff_t>(n));
       simulator.process(in, out);
       flush();

@@ -1,10 +1,10 @@
 #include "tools/channel_options.h"
 
-#include <cerrno>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <string>
+
+#include "platform/options/strict_number.h"
 
 namespace kal {
 
@@ -17,17 +17,11 @@ constexpr double kMaxDriftHzPerSecond = 10.0;
 constexpr double kMaxClockPpm = 10000.0;
 constexpr double kMinSnrDb = -30.0, kMaxSnrDb = 100.0;
 
-// A whole decimal number of Hz (no sign): the part of "LO-HI" on one side.
+// A decimal number of Hz (no sign): the part of "LO-HI" on one side.
 double bandEdge(const std::string& text, const std::string& whole) {
-  const char* begin = text.c_str();
-  char* end = nullptr;
-  errno = 0;
-  const double v = std::strtod(begin, &end);
-  if (text.empty() || end != begin + text.size() || errno != 0 || !std::isfinite(v) || v < 0 ||
-      text[0] == '+' || text[0] == '-' || text[0] == ' ') {
-    fail("--band", "expects LO-HI in Hz, such as 100-3600, not '" + whole + "'");
-  }
-  return v;
+  const auto v = parseRealNumber(text, 0.0, std::numeric_limits<double>::max());
+  if (!v || text[0] == '-') fail("--band", "expects LO-HI in Hz, such as 100-3600, not '" + whole + "'");
+  return *v;
 }
 
 std::string hz(double v) {

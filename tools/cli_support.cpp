@@ -1,19 +1,63 @@
 #include "tools/cli_support.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <signal.h>
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageWriter>
 #include <algorithm>
-#include <cerrno>
-#include <charconv>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/files/atomic_output.h"
+#include "platform/files/file_checks.h"
+#include "platform/options/strict_number.h"
+
 namespace kal::cli {
+
+namespace {
+
+// The stop signal that arrived, 0 while none has. Written only by the signal
+// handler; a signal handler can reach nothing but a global.
+volatile std::sig_atomic_t stopSignal = 0;
+
+void noteStopSignal(int signal) { stopSignal = signal; }
+
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Thrown by checkStopped(); not a std::exception, so that only runCommand
+// catches it.
+struct Stopped {
+  int signal;
+};
+
+void installStopHandlers() {
+  struct sigaction action {};
+  action.sa_handler = noteStopSignal;
+  // Interrupted reads and writes go on; the work stops at its next step.
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  for (const int signal : kStopSignals) {
+    struct sigaction old {};
+    // A signal ignored by whoever started us (nohup) stays ignored.
+    if (::sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    ::sigaction(signal, &action, nullptr);
+  }
+}
+
+// Ends the process by `signal` itself, so the caller sees how it ended.
+[[noreturn]] void endBySignal(int signal) {
+  std::fflush(nullptr);
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+  std::_Exit(128 + signal);
+}
+
+}  // namespace
 
 CommandError::CommandError(std::string subject, std::string reason)
     : std::runtime_error(subject.empty() ? reason : subject + ": " + reason),
@@ -41,13 +85,29 @@ int reportError(std::string_view command, std::string_view subject, std::string_
 }
 
 int runCommand(std::string_view command, const std::function<int()>& body) {
+  installStopHandlers();
+  int status = kBadInputStatus;
   try {
-    return body();
+    status = body();
+  } catch (const Stopped& s) {
+    // Unwinding has removed this run's unfinished outputs.
+    reportError(command, {}, std::string("stopped by ") + ::strsignal(s.signal) +
+                                 "; unfinished outputs removed");
+    endBySignal(s.signal);
   } catch (const CommandError& e) {
-    return reportError(command, e.subject(), e.reason());
+    status = reportError(command, e.subject(), e.reason());
   } catch (const std::exception& e) {
-    return reportError(command, {}, e.what());
+    status = reportError(command, {}, e.what());
   }
+  return status;
+}
+
+void checkStopped() {
+  if (stopSignal != 0) throw Stopped{stopSignal};
+}
+
+void refuseSameFile(const std::string& output, const std::string& input) {
+  if (sameFile(output, input)) fail(output, "is the same file as the input " + input + ": not overwritten");
 }
 
 bool ParsedArgs::has(const std::string& name) const { return options.count(name) != 0; }
@@ -72,26 +132,15 @@ double ParsedArgs::doubleValue(const std::string& name, double fallback, double 
                                double max) const {
   const auto text = value(name);
   if (!text) return fallback;
-  const char* begin = text->c_str();
-  char* end = nullptr;
-  errno = 0;
-  const double v = std::strtod(begin, &end);
-  if (end == begin || *end != '\0' || errno != 0 || !(v >= min && v <= max)) {
-    fail(name, "expects a number from " + std::to_string(min) + " to " + std::to_string(max) +
-                   ", not '" + *text + "'");
-  }
-  return v;
+  const auto v = parseRealNumber(*text, min, max);
+  if (!v) fail(name, realNumberExpected(*text, min, max));
+  return *v;
 }
 
 long parseInt(std::string_view subject, std::string_view text, long min, long max) {
-  long v = 0;
-  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (text.empty() || ec != std::errc() || ptr != text.data() + text.size() || v < min ||
-      v > max) {
-    fail(std::string(subject), "expects a whole number from " + std::to_string(min) + " to " +
-                                   std::to_string(max) + ", not '" + std::string(text) + "'");
-  }
-  return v;
+  const auto v = parseWholeNumber(text, min, max);
+  if (!v) fail(std::string(subject), wholeNumberExpected(text, min, max));
+  return *v;
 }
 
 ParsedArgs parseArgs(int argc, char** argv, const std::vector<OptionDef>& options) {
@@ -125,6 +174,7 @@ ParsedArgs parseArgs(int argc, char** argv, const std::vector<OptionDef>& option
     });
     if (def == options.end()) fail(key, "unknown option");
     auto& slot = parsed.options[def->name];
+    if (!slot.empty()) fail(key, "given more than once");
     if (!def->takesValue) {
       if (inlineValue) fail(key, "takes no value");
       slot.emplace_back();
@@ -141,79 +191,37 @@ ParsedArgs parseArgs(int argc, char** argv, const std::vector<OptionDef>& option
   return parsed;
 }
 
-namespace {
-
-std::string errnoText(int err) { return std::strerror(err); }
-
-mode_t currentUmask() {
-  // The process umask can only be read by setting it; put it straight back.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return mask;
-}
-
-}  // namespace
-
 AtomicOutputFile::AtomicOutputFile(std::string finalPath) : finalPath_(std::move(finalPath)) {
-  if (finalPath_.empty()) fail("(empty name)", "no output file name");
-  const auto slash = finalPath_.rfind('/');
-  const std::string dir = slash == std::string::npos ? std::string() : finalPath_.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? finalPath_ : finalPath_.substr(slash + 1);
-  if (base.empty()) fail(finalPath_, "is a folder, not a file name");
-  std::string pattern = dir + "." + base + ".partial-XXXXXX";
-  fd_ = ::mkstemp(pattern.data());
-  if (fd_ < 0) fail(finalPath_, "cannot create: " + errnoText(errno));
-  tempPath_ = pattern;
-  // mkstemp makes the file private; give it the permissions a plain create would.
-  ::fchmod(fd_, 0666 & ~currentUmask());
+  try {
+    out_ = std::make_unique<AtomicOutput>(finalPath_);
+  } catch (const OutputFileError& e) {
+    fail(finalPath_.empty() ? "(empty name)" : finalPath_, e.what());
+  }
 }
 
-AtomicOutputFile::~AtomicOutputFile() { discard(); }
+AtomicOutputFile::~AtomicOutputFile() = default;
+
+const std::string& AtomicOutputFile::tempPath() const { return out_->tempPath(); }
+
+int AtomicOutputFile::fd() const { return out_->fd(); }
 
 void AtomicOutputFile::write(const void* data, std::size_t size) {
-  if (done_ || fd_ < 0) fail(finalPath_, "output already closed");
-  const char* p = static_cast<const char*>(data);
-  while (size > 0) {
-    const ssize_t n = ::write(fd_, p, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      fail(finalPath_, "cannot write: " + errnoText(errno));
-    }
-    p += n;
-    size -= static_cast<std::size_t>(n);
+  try {
+    out_->write(data, size);
+  } catch (const OutputFileError& e) {
+    fail(finalPath_, e.what());
   }
 }
 
 void AtomicOutputFile::commit() {
-  if (done_) fail(finalPath_, "output already closed");
-  if (fd_ >= 0) {
-    const int fd = fd_;
-    fd_ = -1;
-    if (::fsync(fd) != 0 && errno != EINVAL) {
-      const int err = errno;
-      ::close(fd);
-      fail(finalPath_, "cannot write: " + errnoText(err));
-    }
-    if (::close(fd) != 0) fail(finalPath_, "cannot write: " + errnoText(errno));
+  try {
+    out_->commit();
+  } catch (const OutputFileError& e) {
+    fail(finalPath_, e.what());
   }
-  struct stat st {};
-  if (::stat(finalPath_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    fail(finalPath_, "is a folder, not a file name");
-  }
-  if (::rename(tempPath_.c_str(), finalPath_.c_str()) != 0) {
-    fail(finalPath_, "cannot create: " + errnoText(errno));
-  }
-  done_ = true;
 }
 
-void AtomicOutputFile::discard() noexcept {
-  if (fd_ >= 0) {
-    ::close(fd_);
-    fd_ = -1;
-  }
-  if (!done_ && !tempPath_.empty()) ::unlink(tempPath_.c_str());
-  done_ = true;
-}
+void AtomicOutputFile::discard() noexcept { out_->discard(); }
 
 void writeImage(const QImage& image, const std::string& path) {
   const auto dot = path.rfind('.');
@@ -227,9 +235,14 @@ void writeImage(const QImage& image, const std::string& path) {
   if (!format) fail(path, "unknown picture type (use .png, .ppm or .bmp)");
   if (image.isNull()) fail(path, "no picture to write");
   AtomicOutputFile out(path);
-  if (!image.save(QString::fromStdString(out.tempPath()), format)) {
-    fail(path, "cannot write the picture");
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, format);
+  if (!writer.write(image)) {
+    fail(path, "cannot encode the picture (" + writer.errorString().toStdString() + ")");
   }
+  out.write(bytes.constData(), static_cast<std::size_t>(bytes.size()));
   out.commit();
 }
 

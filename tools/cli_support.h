@@ -1,6 +1,6 @@
 // Small helpers shared by the kalvox commands: option parsing, one-line errors
-// with exit status 2, output files that appear whole or not at all, and picture
-// writing by file extension.
+// with exit status 2, output files that appear whole or not at all, picture
+// writing by file extension, and stopping cleanly on SIGINT, SIGTERM, SIGHUP.
 #pragma once
 
 #include <functional>
@@ -14,6 +14,10 @@
 
 class QImage;
 class QGuiApplication;
+
+namespace kal {
+class AtomicOutput;
+}
 
 namespace kal::cli {
 
@@ -41,8 +45,19 @@ class CommandError : public std::runtime_error {
 int reportError(std::string_view command, std::string_view subject, std::string_view reason);
 
 // Runs `body` and turns a CommandError (or any other std::exception) escaping
-// it into the one-line message and exit status 2.
+// it into the one-line message and exit status 2. While it runs, SIGINT,
+// SIGTERM and SIGHUP only mark the run as stopped; the body's next
+// checkStopped() unwinds it, so every unfinished output is removed, and the
+// process then ends by that signal.
 int runCommand(std::string_view command, const std::function<int()>& body);
+
+// Throws when a stop signal has arrived (see runCommand); called between the
+// steps of long work.
+void checkStopped();
+
+// Refuses an output that is the same file as an input, by whatever name, link
+// or hard link; called before anything is written.
+void refuseSameFile(const std::string& output, const std::string& input);
 
 // One option a command accepts: "--rate" with an optional short alias "-r".
 struct OptionDef {
@@ -52,7 +67,7 @@ struct OptionDef {
 };
 
 // The parsed command line. Options are keyed by their long name. An option
-// given several times keeps every value in order.
+// given twice is an error.
 class ParsedArgs {
  public:
   std::vector<std::string> positional;
@@ -72,19 +87,20 @@ class ParsedArgs {
 
 // Parses argv[1..argc-1] (argv[0] is the command name). Accepts "--name value",
 // "--name=value", "-n value"; "--" ends the options; "--help" and "-h" set
-// helpRequested. Throws CommandError for an unknown option or a missing value.
+// helpRequested. Throws CommandError for an unknown option, a missing value or
+// an option given twice.
 ParsedArgs parseArgs(int argc, char** argv, const std::vector<OptionDef>& options);
 
-// Parses a whole number in [min, max]; `subject` names it in the error.
+// Parses a whole number in [min, max], strictly (plain decimal digits);
+// `subject` names it in the error.
 long parseInt(std::string_view subject, std::string_view text, long min, long max);
 
-// An output file that appears at its final path only when commit() succeeds.
-// The data goes to a temporary file in the same folder (so the final rename is
-// atomic); destroying the object without commit() removes the temporary file.
+// An output file that appears at its final path only when commit() succeeds:
+// AtomicOutput with its errors as CommandError(finalPath, reason).
 class AtomicOutputFile {
  public:
   // Creates the temporary file; throws CommandError(finalPath, reason) when the
-  // folder cannot take it.
+  // path may not be replaced or the folder cannot take it.
   explicit AtomicOutputFile(std::string finalPath);
   ~AtomicOutputFile();
   AtomicOutputFile(const AtomicOutputFile&) = delete;
@@ -92,9 +108,9 @@ class AtomicOutputFile {
 
   const std::string& finalPath() const { return finalPath_; }
   // Path of the temporary file, for libraries that open files by name.
-  const std::string& tempPath() const { return tempPath_; }
+  const std::string& tempPath() const;
   // Open descriptor of the temporary file (closed by commit or discard).
-  int fd() const { return fd_; }
+  int fd() const;
 
   // Writes all of `data` to the temporary file; throws on failure.
   void write(const void* data, std::size_t size);
@@ -105,13 +121,12 @@ class AtomicOutputFile {
 
  private:
   std::string finalPath_;
-  std::string tempPath_;
-  int fd_ = -1;
-  bool done_ = false;
+  std::unique_ptr<AtomicOutput> out_;
 };
 
 // Writes `image` to `path` in the format its extension names (.png, .ppm,
-// .bmp), atomically. Throws CommandError for another extension or a failed write.
+// .bmp), atomically: the picture is encoded in memory and written with every
+// write checked. Throws CommandError for another extension or a failed write.
 void writeImage(const QImage& image, const std::string& path);
 
 // A QGuiApplication for commands that draw text or use image plugins without

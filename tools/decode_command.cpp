@@ -5,15 +5,18 @@
 #include <QImage>
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "formats/picture_signal.h"
+#include "platform/files/file_checks.h"
 #include "platform/sound_file/sound_file_reader.h"
 #include "platform/sound_file/sound_truncation.h"
 #include "receiver/picture/receiver_chain.h"
@@ -22,6 +25,7 @@
 #include "tools/cli_support.h"
 #include "tools/command_options.h"
 #include "tools/commands.h"
+#include "tools/picture_folder.h"
 #include "tools/raw_input.h"
 #include "tools/whole_pictures_output.h"
 
@@ -32,7 +36,7 @@ namespace fs = std::filesystem;
 using cli::fail;
 
 constexpr const char* kUsage =
-    "usage: kalvox decode IN.wav [--movie OUT.49] [--png OUT.png] [--png-dir DIR] [--large]\n"
+    "usage: kalvox decode IN.wav [--movie OUT.49] [--png OUT.png] [--png-dir DIR] [--force] [--large]\n"
     "                    [--tune HZ] [--balance N] [--half-pixel on|off] [--saturation S]\n"
     "                    [--contrast C] [--brightness L] [--noise off|light|medium|heavy]\n"
     "                    [--hfilter on|off] [--vinterp on|off] [--auto-tune] [--pictures DIR]\n"
@@ -50,6 +54,7 @@ constexpr const char* kUsage =
     "  --movie OUT.49    record a movie file: one frame per processed buffer\n"
     "  --png OUT.png     the picture as drawn after the last buffer (.png, .ppm, .bmp)\n"
     "  --png-dir DIR     the picture after every buffer: DIR/000001.png, 000002.png, ...\n"
+    "  --force           replace numbered pictures already in the --png-dir folder\n"
     "  --large           draw the Large size (the newer picture enlarged), not Small\n"
     "  --tune HZ         frequency offset, -24 to 24 (default 0)\n"
     "  --balance N       colour balance, -200 to 200 (default 67)\n"
@@ -115,42 +120,15 @@ void checkNotTruncated(const std::string& path) {
   }
 }
 
-// The numbered pictures of --png-dir; removed again unless kept, so that a
-// failed run leaves nothing behind.
-class PictureFolder {
- public:
-  explicit PictureFolder(std::string dir) : dir_(std::move(dir)) {
-    std::error_code ec;
-    if (!fs::is_directory(dir_, ec)) {
-      if (fs::exists(dir_, ec)) fail(dir_, "is not a folder");
-      if (!fs::create_directories(dir_, ec) || ec) fail(dir_, "cannot create the folder: " + ec.message());
-      created_ = true;
-    }
-    // A probe shows at once whether pictures can be written there.
-    cli::AtomicOutputFile probe((fs::path(dir_) / "000001.png").string());
+// A WAV file longer than its header says: reading it by the header would
+// quietly leave the rest out.
+void checkLengthAgrees(const std::string& path) {
+  if (const auto m = findWavLengthMismatch(path)) {
+    fail(path, "the header says the file has " + std::to_string(m->headerBytes) + " bytes, it has " +
+                   std::to_string(m->fileBytes) +
+                   " (a WAV header cannot describe more than 4 GB; write such files as RF64)");
   }
-  ~PictureFolder() {
-    if (kept_) return;
-    std::error_code ec;
-    for (const std::string& f : written_) fs::remove(f, ec);
-    if (created_) fs::remove(dir_, ec);
-  }
-  void write(const QImage& image, long long number) {
-    char name[32];
-    std::snprintf(name, sizeof name, "%06lld.png", number);
-    const std::string path = (fs::path(dir_) / name).string();
-    cli::writeImage(image, path);
-    written_.push_back(path);
-  }
-  void keep() { kept_ = true; }
-  std::size_t count() const { return written_.size(); }
-
- private:
-  std::string dir_;
-  std::vector<std::string> written_;
-  bool created_ = false;
-  bool kept_ = false;
-};
+}
 
 // A progress bar on standard error, redrawn at most ten times a second.
 class Progress {
@@ -204,13 +182,24 @@ int decode(int argc, char** argv) {
   // The receiver's own chain runs unless only whole pictures are asked for.
   const bool runChain = !picturesDir || moviePath || pngPath || pngDir || autoTune;
 
+  // Outputs that are the input (or each other) would destroy what is read.
+  if (moviePath) cli::refuseSameFile(*moviePath, input);
+  if (pngPath) cli::refuseSameFile(*pngPath, input);
+  if (moviePath && pngPath && sameFile(*moviePath, *pngPath)) fail(*pngPath, "is also the --movie file");
+
   const auto started = std::chrono::steady_clock::now();
   std::unique_ptr<SoundFileReader> reader;
   std::unique_ptr<RawInput> raw;
   if (fromStdin) {
     raw = std::make_unique<RawInput>(STDIN_FILENO, rawRate, kRxSampleRate);
   } else {
+    try {
+      requireRegularInput(input);
+    } catch (const FileCheckError& e) {
+      fail(input, std::string(e.what()) + ": not seekable; use - to read a stream from standard input");
+    }
     checkNotTruncated(input);
+    checkLengthAgrees(input);
     try {
       reader = std::make_unique<SoundFileReader>(input, kRxSampleRate);
     } catch (const SoundFileError& e) {
@@ -225,8 +214,8 @@ int decode(int argc, char** argv) {
   }
   std::optional<cli::AtomicOutputFile> movie;
   if (moviePath) movie.emplace(*moviePath);
-  std::optional<PictureFolder> folder;
-  if (pngDir) folder.emplace(*pngDir);
+  std::optional<cli::PictureFolder> folder;
+  if (pngDir) folder.emplace(*pngDir, "png", args.has("--force"));
   std::optional<WholePicturesOutput> whole;
   if (picturesDir) whole.emplace(*picturesDir);
   std::unique_ptr<WholeReceiver> automatic;
@@ -246,6 +235,7 @@ int decode(int argc, char** argv) {
   long long buffers = 0;
   double lastShift = 0.0;
   for (;;) {
+    cli::checkStopped();
     std::size_t got = 0;
     try {
       while (got < block.size()) {
@@ -316,8 +306,8 @@ int decode(int argc, char** argv) {
     found = text;
     if (whole) found += ", whole pictures " + std::to_string(whole->count());
   }
-  std::printf("kalvox decode: %lld buffers (%.2f s of signal), pictures %lld, movie frames %lld%s, %.3f s, %.0fx real time\n",
-              buffers, signal, pictures, movie ? buffers : 0LL, found.c_str(), seconds,
+  std::printf("kalvox decode: %lld buffer%s (%.2f s of signal), pictures %lld, movie frames %lld%s, %.3f s, %.0fx real time\n",
+              buffers, buffers == 1 ? "" : "s", signal, pictures, movie ? buffers : 0LL, found.c_str(), seconds,
               seconds > 0 ? signal / seconds : 0.0);
   return 0;
 }

@@ -113,6 +113,12 @@ TEST_F(DecodeCommand, ResamplesOtherRatesAndDrawsLarge) {
   EXPECT_EQ(slurp(dir_ / "big.bmp").substr(0, 2), "BM");
 }
 
+TEST_F(DecodeCommand, OneBufferIsCountedInTheSingular) {
+  writeWav("one.wav", signal(kCaptureSamples, kRxSampleRate), kRxSampleRate);
+  ASSERT_EQ(run("one.wav"), 0) << err_;
+  EXPECT_NE(out_.find(": 1 buffer ("), std::string::npos) << out_;
+}
+
 TEST_F(DecodeCommand, BadInputIsOneLineAndLeavesNothing) {
   writeWav("good.wav", signal(kCaptureSamples + 10, kRxSampleRate), kRxSampleRate);
   writeWav("short.wav", signal(kCaptureSamples - 1, kRxSampleRate), kRxSampleRate);

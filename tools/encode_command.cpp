@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "formats/picture_signal.h"
+#include "platform/files/file_checks.h"
+#include "platform/options/strict_number.h"
 #include "platform/sound_file/sound_file_writer.h"
 #include "tools/cli_support.h"
 #include "tools/command_options.h"
@@ -37,9 +39,10 @@ int encode(int argc, char** argv) {
   if (args.positional.empty()) fail("", "no picture given (kalvox encode --help)");
   const auto output = args.value("--output");
   if (!output) fail("", "no output file given: -o OUT.wav");
-  const long rate = args.intValue("--rate", kTxSampleRate, 1, 1000000);
-  if (rate != kTxSampleRate && rate != kRxSampleRate) {
-    fail("--rate", "must be 48000 or 9600, not " + std::to_string(rate));
+  const std::string rateText = args.value("--rate").value_or(std::to_string(kTxSampleRate));
+  const auto rate = parseWholeNumber(rateText, 1, 1000000);
+  if (!rate || (*rate != kTxSampleRate && *rate != kRxSampleRate)) {
+    fail("--rate", "must be 48000 or 9600, not '" + rateText + "'");
   }
   const long lead = args.intValue("--lead", 0, 0, 10000);
   const long repeat = args.intValue("--repeat", 1, 1, 10000);
@@ -47,22 +50,30 @@ int encode(int argc, char** argv) {
   // Read and modulate every picture before the output file is created, so a
   // bad picture leaves nothing behind. Qt's image reader needs no application
   // object and no display.
+  for (const std::string& path : args.positional) cli::refuseSameFile(*output, path);
   std::vector<std::vector<std::int16_t>> periods;
   for (const std::string& path : args.positional) {
     periods.push_back(picturePeriod(path));
   }
 
   try {
-    SoundFileWriter writer(*output, kTxSampleRate, static_cast<int>(rate));
-    writer.writeSilence(static_cast<std::size_t>(lead) * kTxSamplesPerPicture);
+    const long total = lead + repeat * static_cast<long>(periods.size());
+    SoundFileWriter writer(*output, kTxSampleRate, static_cast<int>(*rate),
+                           static_cast<std::int64_t>(total) * kTxSamplesPerPicture);
+    for (long l = 0; l < lead; ++l) {
+      cli::checkStopped();
+      writer.writeSilence(kTxSamplesPerPicture);
+    }
     for (long r = 0; r < repeat; ++r) {
-      for (const auto& period : periods) writer.write(period);
+      for (const auto& period : periods) {
+        cli::checkStopped();
+        writer.write(period);
+      }
     }
     writer.commit();
-    const long total = lead + repeat * static_cast<long>(periods.size());
     std::printf("kalvox encode: %s: %ld picture period%s, %lld samples at %ld samples/s\n",
                 output->c_str(), total, total == 1 ? "" : "s",
-                static_cast<long long>(writer.fileSamples()), rate);
+                static_cast<long long>(writer.fileSamples()), *rate);
   } catch (const SoundFileError& e) {
     fail(*output, e.what());
   }

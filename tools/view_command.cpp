@@ -2,9 +2,7 @@
 // as the viewer draws it after every tick.
 #include <QImage>
 #include <cstdio>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -12,6 +10,7 @@
 #include "tools/cli_support.h"
 #include "tools/command_options.h"
 #include "tools/commands.h"
+#include "tools/picture_folder.h"
 #include "viewer/decode/view_pictures.h"
 #include "viewer/playback/movie_export.h"
 #include "viewer/playback/viewer_core.h"
@@ -30,7 +29,7 @@ constexpr const char* kUsage =
     "       kalvox view IN.49 --video OUT.mp4 [OPTIONS]\n"
     "Replays a movie file tick by tick and writes the picture drawn after each\n"
     "tick to DIR/000001.png, 000002.png, ... (288 x 110, or 513 x 192 with\n"
-    "--large). A run that fails leaves no pictures behind.\n"
+    "--large). A run that fails or is stopped leaves no pictures behind.\n"
     "  --average N      frames averaged, 1..16 (default 1)\n"
     "  --brightness B   0..512 (default 512)\n"
     "  --contrast C     0..20 (default 0)\n"
@@ -38,47 +37,9 @@ constexpr const char* kUsage =
     "  --large          the Large drawing instead of the Small one\n"
     "  --format EXT     png, ppm or bmp (default png)\n"
     "  --video OUT      one loop as a video: .mp4 (H.264), .webm, .apng or .gif\n"
-    "  --period MS      with --video: how long each picture shows (default 100)\n";
+    "  --period MS      with --video: how long each picture shows (default 100)\n"
+    "  --force          replace numbered pictures already in DIR\n";
 
-namespace fs = std::filesystem;
-
-// The folder of numbered pictures. Unless keep() is called, the pictures
-// written and a folder made for them are removed again, so a failed run
-// leaves nothing behind.
-class PictureFolder {
- public:
-  explicit PictureFolder(std::string dir) : dir_(std::move(dir)) {
-    std::error_code ec;
-    if (!fs::is_directory(dir_, ec)) {
-      if (fs::exists(dir_, ec)) cli::fail(dir_, "is not a folder");
-      if (!fs::create_directories(dir_, ec) || ec) {
-        cli::fail(dir_, "cannot create the folder: " + ec.message());
-      }
-      created_ = true;
-    }
-  }
-  ~PictureFolder() {
-    if (kept_) return;
-    std::error_code ec;
-    for (const std::string& f : written_) fs::remove(f, ec);
-    if (created_) fs::remove(dir_, ec);
-  }
-  PictureFolder(const PictureFolder&) = delete;
-  PictureFolder& operator=(const PictureFolder&) = delete;
-
-  void write(const QImage& image, const std::string& name) {
-    const std::string path = (fs::path(dir_) / name).string();
-    cli::writeImage(image, path);
-    written_.push_back(path);
-  }
-  void keep() { kept_ = true; }
-
- private:
-  std::string dir_;
-  std::vector<std::string> written_;
-  bool created_ = false;
-  bool kept_ = false;
-};
 
 QImage toImage(const std::vector<std::uint8_t>& rgb, int width, int height) {
   return QImage(rgb.data(), width, height, width * 3, QImage::Format_RGB888).copy();
@@ -147,23 +108,22 @@ int view(int argc, char** argv) {
     if (dir.empty()) return 0;
   }
 
-  PictureFolder folder(dir);
-  char name[32];
+  cli::PictureFolder folder(dir, format, args.has("--force"));
   for (long t = 1; t <= ticks; ++t) {
+    cli::checkStopped();
     core.tick();
     const auto& display = core.decoder().display();
     const QImage image =
         large ? toImage(largeViewPicture(display), kLargePictureWidth, kLargePictureHeight)
               : toImage(smallViewPicture(display), kSmallPictureWidth, kSmallPictureHeight);
-    std::snprintf(name, sizeof name, "%06ld.", t);
-    folder.write(image, name + format);
+    folder.write(image, t);
     if (ticks >= 1000 && t % 1000 == 0) {
       std::fprintf(stderr, "kalvox view: %ld of %ld pictures\n", t, ticks);
     }
   }
   folder.keep();
   std::printf("kalvox view: %ld pictures in %s\n", ticks, dir.c_str());
-  if (core.movie().data.size() < static_cast<std::size_t>(averaging + 1) * kFrameBytes) {
+  if (core.movie().loadedLength < static_cast<std::uint64_t>(averaging + 1) * kFrameBytes) {
     std::fprintf(stderr,
                  "kalvox view: %s has %llu bytes, less than the %d frames a window reads; "
                  "the missing part is shown as spaces\n",

@@ -24,7 +24,17 @@ AudioCapture::AudioCapture(int sampleRate, int blockLength, QObject* parent)
     : QObject(parent),
       sampleRate_(sampleRate),
       cutter_(static_cast<std::size_t>(blockLength),
-              [this](std::span<const std::int16_t> block) { emit blockReady(block); }) {}
+              [this](std::span<const std::int16_t> block) { emit blockReady(block); }) {
+  retry_.setInterval(1000);
+  connect(&retry_, &QTimer::timeout, this, &AudioCapture::tryAgain);
+  // The sound server moves the recording of a device that goes away to
+  // another one without a word; the list of devices tells. Qt 6.4 does not
+  // always signal changes of the list, so it is also looked at every second.
+  devices_ = new QMediaDevices(this);
+  connect(devices_, &QMediaDevices::audioInputsChanged, this, &AudioCapture::onDevicesChanged);
+  watch_.setInterval(1000);
+  connect(&watch_, &QTimer::timeout, this, &AudioCapture::onDevicesChanged);
+}
 
 AudioCapture::~AudioCapture() { stop(); }
 
@@ -41,9 +51,14 @@ QAudioDevice AudioCapture::findInputDevice(const QString& nameOrId) {
 
 bool AudioCapture::start(const QAudioDevice& requested) {
   stop();
+  requested_ = requested;
+  return open(requested.isNull() ? QMediaDevices::defaultAudioInput() : requested);
+}
+
+bool AudioCapture::open(const QAudioDevice& device) {
   reported_ = false;
   error_.clear();
-  device_ = requested.isNull() ? QMediaDevices::defaultAudioInput() : requested;
+  device_ = device;
   if (device_.isNull()) {
     error_ = tr("No sound input device found");
     return false;
@@ -79,14 +94,19 @@ bool AudioCapture::start(const QAudioDevice& requested) {
   io_ = source_->start();
   if (!io_ || source_->error() != QAudio::NoError) {
     error_ = tr("Cannot open the sound input %1").arg(device_.description());
+    const bool again = retry_.isActive();
     stop();
+    if (again) retry_.start();
     return false;
   }
   connect(io_.data(), &QIODevice::readyRead, this, &AudioCapture::readAvailable);
+  if (!requested_.isNull()) watch_.start();
   return true;
 }
 
 void AudioCapture::stop() {
+  retry_.stop();
+  watch_.stop();
   if (io_) disconnect(io_.data(), nullptr, this, nullptr);
   if (source_) {
     disconnect(source_, nullptr, this, nullptr);
@@ -121,10 +141,45 @@ void AudioCapture::onStateChanged() {
   if (!source_ || reported_) return;
   const QAudio::Error e = source_->error();
   if (e == QAudio::NoError || e == QAudio::UnderrunError) return;
+  lost(e == QAudio::OpenError ? tr("Cannot open the sound input %1").arg(device_.description())
+                              : tr("The sound input %1 stopped working").arg(device_.description()));
+}
+
+void AudioCapture::onDevicesChanged() {
+  // Only a device chosen by the user is missed; the default input is
+  // whatever the server offers.
+  if (!source_ || reported_ || requested_.isNull()) return;
+  for (const QAudioDevice& d : inputDevices())
+    if (d.id() == device_.id()) return;
+  lost(tr("The sound input %1 is gone").arg(device_.description()));
+}
+
+void AudioCapture::lost(const QString& message) {
   reported_ = true;
-  error_ = e == QAudio::OpenError ? tr("Cannot open the sound input %1").arg(device_.description())
-                                  : tr("The sound input %1 stopped working").arg(device_.description());
-  emit failed(error_);
+  error_ = message;
+  // Let go of the broken source (not from inside its own signal) and try again.
+  QTimer::singleShot(0, this, [this] {
+    if (!reported_) return;
+    stop();
+    retry_.start();
+  });
+  emit failed(error_ + tr(": trying again"));
+}
+
+void AudioCapture::tryAgain() {
+  // The same device by its id once it is listed again; the default input for
+  // a start without a device.
+  QAudioDevice device;
+  if (requested_.isNull()) {
+    device = QMediaDevices::defaultAudioInput();
+  } else {
+    for (const QAudioDevice& d : inputDevices())
+      if (d.id() == requested_.id()) device = d;
+  }
+  if (device.isNull()) return;
+  if (!open(device)) return;
+  retry_.stop();
+  emit resumed(tr("Recording from %1 again").arg(device_.description()));
 }
 
 }  // namespace kal

@@ -1,6 +1,8 @@
 // Live sound input through Qt Multimedia: records the chosen input device at
 // 9600 samples/s, mono, signed 16-bit (or at the device's own rate, resampled),
 // and hands on blocks of 12288 samples, in order, on the thread that owns it.
+// When the device stops working (the sound server went away, the device was
+// unplugged) it is tried again every second until it records again.
 #pragma once
 
 #include <QAudioDevice>
@@ -8,6 +10,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include <cstdint>
 #include <memory>
@@ -19,6 +22,7 @@
 #include "platform/audio_in/sample_convert.h"
 
 class QAudioSource;
+class QMediaDevices;
 
 namespace kal {
 
@@ -41,6 +45,8 @@ class AudioCapture : public QObject {
   void setUseDeviceFormat(bool use) { useDeviceFormat_ = use; }
 
   bool running() const { return source_ != nullptr; }
+  // The device failed and is being tried again.
+  bool retrying() const { return retry_.isActive(); }
   QString deviceName() const { return device_.description(); }
   QByteArray deviceId() const { return device_.id(); }
   QString error() const { return error_; }
@@ -56,15 +62,26 @@ class AudioCapture : public QObject {
   void samplesArrived(std::span<const std::int16_t> samples);
   // One block of exactly blockLength samples.
   void blockReady(std::span<const std::int16_t> block);
-  // The device stopped with an error while recording (said once per start).
+  // The device stopped with an error while recording (said once per start);
+  // it is tried again from now on.
   void failed(const QString& message);
+  // The device that failed records again.
+  void resumed(const QString& message);
 
  private:
+  bool open(const QAudioDevice& device);
   void readAvailable();
   void onStateChanged();
+  void onDevicesChanged();
+  void lost(const QString& message);
+  void tryAgain();
 
   int sampleRate_;
+  QAudioDevice requested_;  // as given to start(): null for the default input
   QAudioDevice device_;
+  QTimer retry_;
+  QTimer watch_;  // looks for a chosen device in the list while recording
+  QMediaDevices* devices_ = nullptr;
   QAudioSource* source_ = nullptr;
   // The source owns the device it records into and may replace or delete it
   // when the sound server goes away.

@@ -36,6 +36,8 @@ qint64 PeriodStream::readData(char* data, qint64 maxSize) {
 AudioOutput::AudioOutput(QObject* parent) : QObject(parent) {
   pump_.setSingleShot(true);
   connect(&pump_, &QTimer::timeout, this, &AudioOutput::pumpFile);
+  retry_.setInterval(1000);
+  connect(&retry_, &QTimer::timeout, this, &AudioOutput::tryAgain);
 }
 
 QAudioDevice AudioOutput::findDevice(const QString& nameOrId) {
@@ -90,15 +92,65 @@ bool AudioOutput::startDevice(QString* error, const QAudioDevice& requested, std
     ++handedOver_;
     emit periodHandedOver();
   });
-  sink_ = std::make_unique<QAudioSink>(device, format);
-  sink_->start(stream_.get());
-  if (sink_->error() != QAudio::NoError) {
+  requested_ = requested;
+  if (!openSink(device)) {
     if (error) *error = tr("%1 cannot be opened").arg(device.description());
-    sink_.reset();
     stream_.reset();
     return false;
   }
   return true;
+}
+
+bool AudioOutput::openSink(const QAudioDevice& device) {
+  QAudioFormat format;
+  format.setSampleRate(kTxSampleRate);
+  format.setChannelCount(1);
+  format.setSampleFormat(QAudioFormat::Int16);
+  sink_ = std::make_unique<QAudioSink>(device, format);
+  sink_->start(stream_.get());
+  if (sink_->error() != QAudio::NoError) {
+    sink_.reset();
+    return false;
+  }
+  lost_ = false;
+  connect(sink_.get(), &QAudioSink::stateChanged, this, &AudioOutput::onSinkStateChanged);
+  return true;
+}
+
+void AudioOutput::onSinkStateChanged() {
+  if (!sink_ || lost_ || finishing_) return;
+  const QAudio::Error e = sink_->error();
+  if (e == QAudio::NoError || e == QAudio::UnderrunError) return;
+  lost_ = true;
+  const QString reason = deviceError();
+  // Let go of the broken sink (not from inside its own signal) and try again.
+  QTimer::singleShot(0, this, [this] {
+    if (!lost_ || !sink_) return;
+    disconnect(sink_.get(), nullptr, this, nullptr);
+    sink_->stop();
+    sink_.reset();
+    retry_.start();
+  });
+  emit failed(tr("The sound output stopped working (%1): trying again").arg(reason));
+}
+
+void AudioOutput::tryAgain() {
+  if (!stream_ || finishing_ || sink_) {
+    retry_.stop();
+    return;
+  }
+  // The same device by its id once it is listed again; the default output for
+  // a start without a device.
+  QAudioDevice device;
+  if (requested_.isNull()) {
+    device = QMediaDevices::defaultAudioOutput();
+  } else {
+    for (const QAudioDevice& d : QMediaDevices::audioOutputs())
+      if (d.id() == requested_.id()) device = d;
+  }
+  if (device.isNull() || !openSink(device)) return;
+  retry_.stop();
+  emit resumed(tr("Playing on %1 again").arg(device.description()));
 }
 
 bool AudioOutput::startFile(const QString& path, Pacing pacing, QString* error) {
@@ -152,6 +204,7 @@ void AudioOutput::finish() {
   if (finishing_) return;
   finishing_ = true;
   pump_.stop();
+  retry_.stop();
   if (file_) {
     QString error;
     try {
@@ -175,6 +228,9 @@ void AudioOutput::finish() {
 }
 
 void AudioOutput::stopDevice() {
+  retry_.stop();
+  lost_ = false;
+  if (sink_) disconnect(sink_.get(), nullptr, this, nullptr);
   if (sink_) sink_->stop();
   sink_.reset();
   stream_.reset();

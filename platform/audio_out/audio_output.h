@@ -82,12 +82,22 @@ class AudioOutput : public QObject {
   std::int64_t playedSamples() const;
   // Why the sound device stopped by itself ("" while it plays or when none runs).
   QString deviceError() const;
+  // The device failed and is being opened again.
+  bool retrying() const { return retry_.isActive(); }
 
  signals:
   void periodHandedOver();
   void finished(const QString& error);
+  // The device stopped working (the sound server went away) and is opened
+  // again every second from now on; the periods wait meanwhile.
+  void failed(const QString& message);
+  // The device that failed plays again.
+  void resumed(const QString& message);
 
  private:
+  bool openSink(const QAudioDevice& device);
+  void onSinkStateChanged();
+  void tryAgain();
   void pumpFile();
   void finishDevice();
 
@@ -96,9 +106,12 @@ class AudioOutput : public QObject {
   std::unique_ptr<SoundFileWriter> file_;
   Pacing pacing_ = Pacing::RealTime;
   QTimer pump_;
+  QTimer retry_;
+  QAudioDevice requested_;  // as given to startDevice(): null for the default output
   QElapsedTimer clock_;
   std::int64_t handedOver_ = 0;
   bool finishing_ = false;
+  bool lost_ = false;
 };
 
 }  // namespace kal

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/files/file_checks.h"
+
 namespace kal {
 
 namespace {
@@ -28,7 +30,10 @@ std::string openProblem(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return std::strerror(errno);
   if (S_ISDIR(st.st_mode)) return "is a folder, not a sound file";
-  const int fd = ::open(path.c_str(), O_RDONLY);
+  // Opening a FIFO without a writer would wait for one; a stream cannot be
+  // read as a file anyway (the header's length and seeking need a file).
+  if (!S_ISREG(st.st_mode)) return "is " + fileKind(st.st_mode) + ", not a regular file: not seekable";
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
   if (fd < 0) return std::strerror(errno);
   ::close(fd);
   if (st.st_size == 0) return "empty file, not a sound file";
@@ -52,8 +57,12 @@ SoundFileReader::SoundFileReader(const std::string& path, int outputRate)
   SF_INFO info{};
   file_ = sf_open(path.c_str(), SFM_READ, &info);
   if (!file_) {
-    throw SoundFileError(std::string("not a sound file that can be read (") +
-                         sf_strerror(nullptr) + ")");
+    const std::string reason = sf_strerror(nullptr);
+    // libsndfile's word for a header with a sample rate or channel count of 0.
+    if (reason.find("SF_INFO") != std::string::npos) {
+      throw SoundFileError("the header's sample rate or channel count is not usable");
+    }
+    throw SoundFileError("not a sound file that can be read (" + reason + ")");
   }
   fileRate_ = info.samplerate;
   channels_ = info.channels;

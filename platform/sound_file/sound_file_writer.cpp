@@ -1,39 +1,41 @@
 #include "platform/sound_file/sound_file_writer.h"
 
 #include <sndfile.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace kal {
 
-SoundFileWriter::SoundFileWriter(std::string path, int inputRate, int fileRate)
+namespace {
+
+// The WAV header's sizes are 32-bit byte counts; the headers libsndfile writes
+// are far shorter than this margin.
+constexpr std::int64_t kWavMaxSampleBytes = std::int64_t{0xFFFFFFFF} - 4096;
+
+}  // namespace
+
+SoundFileWriter::SoundFileWriter(std::string path, int inputRate, int fileRate,
+                                 std::int64_t expectedSamples)
     : path_(std::move(path)) {
   if (inputRate <= 0 || fileRate <= 0) throw SoundFileError("sample rates must be positive");
-  const auto slash = path_.rfind('/');
-  const std::string dir = slash == std::string::npos ? std::string() : path_.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? path_ : path_.substr(slash + 1);
-  if (base.empty()) throw SoundFileError("is a folder, not a file name");
-  std::string pattern = dir + "." + base + ".partial-XXXXXX";
-  const int fd = ::mkstemp(pattern.data());
-  if (fd < 0) throw SoundFileError(std::string("cannot create: ") + std::strerror(errno));
-  tempPath_ = pattern;
-  // mkstemp makes the file private; give it the permissions a plain create would.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
-
+  try {
+    out_ = std::make_unique<AtomicOutput>(path_);
+  } catch (const OutputFileError& e) {
+    throw SoundFileError(e.what());
+  }
+  const double expectedBytes =
+      2.0 * static_cast<double>(expectedSamples) * fileRate / inputRate;
+  const bool large = expectedBytes > static_cast<double>(kWavMaxSampleBytes);
+  maxFileSamples_ = large ? std::numeric_limits<std::int64_t>::max() : kWavMaxSampleBytes / 2;
   SF_INFO info{};
   info.samplerate = fileRate;
   info.channels = 1;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-  file_ = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
+  info.format = (large ? SF_FORMAT_RF64 : SF_FORMAT_WAV) | SF_FORMAT_PCM_16;
+  file_ = sf_open_fd(out_->fd(), SFM_WRITE, &info, SF_FALSE);
   if (!file_) {
-    ::close(fd);
-    ::unlink(tempPath_.c_str());
+    out_.reset();
     throw SoundFileError(std::string("cannot write a WAV file: ") + sf_strerror(nullptr));
   }
   if (inputRate != fileRate) resampler_ = std::make_unique<Resampler>(inputRate, fileRate);
@@ -43,6 +45,9 @@ SoundFileWriter::~SoundFileWriter() { discard(); }
 
 void SoundFileWriter::put(std::span<const std::int16_t> samples) {
   if (samples.empty()) return;
+  if (fileSamples_ + static_cast<std::int64_t>(samples.size()) > maxFileSamples_) {
+    throw SoundFileError("the file would pass 4 GB, more than a WAV file can hold");
+  }
   const sf_count_t n = sf_write_short(file_, samples.data(), static_cast<sf_count_t>(samples.size()));
   if (n != static_cast<sf_count_t>(samples.size())) {
     throw SoundFileError(std::string("cannot write: ") + sf_strerror(file_));
@@ -77,22 +82,18 @@ void SoundFileWriter::commit() {
     resampler_->finish(converted_);
     put(converted_);
   }
-  sf_write_sync(file_);
+  // Closing writes the final header; a failure there is a failed write.
   const int closeError = sf_close(file_);
   file_ = nullptr;
   if (closeError != 0) {
     discard();
     throw SoundFileError(std::string("cannot write: ") + sf_error_number(closeError));
   }
-  struct stat st {};
-  if (::stat(path_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+  try {
+    out_->commit();
+  } catch (const OutputFileError& e) {
     discard();
-    throw SoundFileError("is a folder, not a file name");
-  }
-  if (::rename(tempPath_.c_str(), path_.c_str()) != 0) {
-    const int err = errno;
-    discard();
-    throw SoundFileError(std::string("cannot create: ") + std::strerror(err));
+    throw SoundFileError(e.what());
   }
   committed_ = true;
 }
@@ -102,10 +103,7 @@ void SoundFileWriter::discard() noexcept {
     sf_close(file_);
     file_ = nullptr;
   }
-  if (!committed_ && !tempPath_.empty()) {
-    ::unlink(tempPath_.c_str());
-    tempPath_.clear();
-  }
+  out_.reset();
 }
 
 }  // namespace kal

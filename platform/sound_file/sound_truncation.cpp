@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace kal {
 
@@ -25,6 +27,22 @@ std::optional<SoundTruncation> findTruncation(const std::string& path) {
     return SoundTruncation{promised, present};
   }
   return std::nullopt;
+}
+
+std::optional<WavLengthMismatch> findWavLengthMismatch(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return std::nullopt;
+  unsigned char head[12] = {};
+  const bool read = std::fread(head, 1, sizeof head, f) == sizeof head;
+  std::fclose(f);
+  if (!read || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0) return std::nullopt;
+  const std::uint64_t riffSize = head[4] | head[5] << 8 | head[6] << 16 | std::uint64_t{head[7]} << 24;
+  if (riffSize == 0 || riffSize == 0xFFFFFFFFull) return std::nullopt;  // a stream, length unknown
+  std::error_code ec;
+  const std::uint64_t length = std::filesystem::file_size(path, ec);
+  constexpr std::uint64_t kSlack = 1 << 16;
+  if (ec || length <= riffSize + 8 + kSlack) return std::nullopt;
+  return WavLengthMismatch{riffSize + 8, length};
 }
 
 }  // namespace kal

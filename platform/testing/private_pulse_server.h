@@ -21,26 +21,14 @@ class PrivatePulseServer {
   // Starts the server when it and every program in `alsoNeeded` are
   // installed; running() says whether it came up.
   explicit PrivatePulseServer(const QStringList& alsoNeeded = {})
-      : dir_(QStringLiteral("/tmp/kalpa-XXXXXX")) {  // short: the socket lives here
-    const bool pipewire = qEnvironmentVariable("KAL_SOUND_SERVER") == QStringLiteral("pipewire");
-    const QString server = pipewire ? QStringLiteral("pipewire-pulse") : QStringLiteral("pulseaudio");
+      : dir_(QStringLiteral("/tmp/kalpa-XXXXXX")),  // short: the socket lives here
+        kind_(qEnvironmentVariable("KAL_SOUND_SERVER") == QStringLiteral("pipewire") ? QStringLiteral("pipewire")
+                                                                                      : QStringLiteral("pulseaudio")) {
+    const QString server = kind_ == QStringLiteral("pipewire") ? QStringLiteral("pipewire-pulse") : kind_;
     for (const QString& tool : QStringList{server} + alsoNeeded)
       if (QStandardPaths::findExecutable(tool).isEmpty()) return;
-    QByteArray output;
-    if (!dir_.isValid() ||
-        script({QStringLiteral("start"), dir_.path(), pipewire ? QStringLiteral("pipewire") : QStringLiteral("pulseaudio")},
-               &output) != 0) {
-      qWarning("private sound server: %s", output.constData());
-      return;
-    }
-    running_ = true;
-    // NAME=VALUE lines: what a client needs to reach the server.
-    QByteArray variables;
-    script({QStringLiteral("env"), dir_.path()}, &variables);
-    for (const QByteArray& line : variables.split('\n')) {
-      const qsizetype eq = line.indexOf('=');
-      if (eq > 0) qputenv(line.left(eq).constData(), line.mid(eq + 1));
-    }
+    installed_ = true;
+    start();
   }
   ~PrivatePulseServer() { stop(); }
   PrivatePulseServer(const PrivatePulseServer&) = delete;
@@ -52,6 +40,37 @@ class PrivatePulseServer {
   void stop() {
     if (running_) script({QStringLiteral("stop"), dir_.path()}, nullptr);
     running_ = false;
+  }
+
+  // Starts the server (again, after stop()) on the same socket; false when it
+  // did not come up.
+  bool start() {
+    if (running_) return true;
+    QByteArray output;
+    if (!installed_ || !dir_.isValid() || script({QStringLiteral("start"), dir_.path(), kind_}, &output) != 0) {
+      qWarning("private sound server: %s", output.constData());
+      return false;
+    }
+    running_ = true;
+    // NAME=VALUE lines: what a client needs to reach the server.
+    QByteArray variables;
+    script({QStringLiteral("env"), dir_.path()}, &variables);
+    for (const QByteArray& line : variables.split('\n')) {
+      const qsizetype eq = line.indexOf('=');
+      if (eq > 0) qputenv(line.left(eq).constData(), line.mid(eq + 1));
+    }
+    return true;
+  }
+
+  // Runs pactl against the server; its output, or a null array when it failed.
+  QByteArray pactl(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral("pactl"), arguments);
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
+      return QByteArray();
+    const QByteArray out = process.readAllStandardOutput();
+    return out.isNull() ? QByteArray("") : out;
   }
 
  private:
@@ -68,6 +87,8 @@ class PrivatePulseServer {
   }
 
   QTemporaryDir dir_;
+  QString kind_;  // pulseaudio or pipewire
+  bool installed_ = false;
   bool running_ = false;
 };
 

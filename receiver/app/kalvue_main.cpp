@@ -11,6 +11,8 @@
 #include <cstdio>
 
 #include "platform/audio_in/audio_capture.h"
+#include "platform/files/file_checks.h"
+#include "platform/options/strict_number.h"
 #include "platform/startup/startup.h"
 #include "receiver/app/control_ids.h"
 #include "receiver/app/main_dialog.h"
@@ -24,6 +26,9 @@ namespace {
 void fail(const QString& message) {
   std::fprintf(stderr, "kalvue: %s\n", qPrintable(message));
 }
+
+// The run time is a timer's interval in milliseconds, a 32-bit number.
+constexpr double kMaxRunSeconds = 2147483.0;
 
 }  // namespace
 
@@ -68,17 +73,31 @@ int main(int argc, char** argv) {
       std::printf("%s\t%s\n", d.id().constData(), qPrintable(d.description()));
     return 0;
   }
-  double runSeconds = 0.0;
-  if (parser.isSet(seconds)) {
-    bool ok = false;
-    runSeconds = parser.value(seconds).toDouble(&ok);
-    if (!ok || runSeconds <= 0.0) {
-      fail(QStringLiteral("--seconds needs a positive number, not '%1'").arg(parser.value(seconds)));
+  // Every option once: a second value would silently win over the first.
+  const QStringList given = parser.optionNames();
+  for (const QString& name : given) {
+    if (given.count(name) > 1) {
+      fail(QStringLiteral("--%1 given more than once").arg(name));
       return 2;
     }
   }
+  double runSeconds = 0.0;
+  if (parser.isSet(seconds)) {
+    const std::string text = parser.value(seconds).toStdString();
+    const auto value = kal::parseRealNumber(text, 0.001, kMaxRunSeconds);
+    if (!value) {
+      fail(QStringLiteral("--seconds %1").arg(QString::fromStdString(kal::realNumberExpected(text, 0.001, kMaxRunSeconds))));
+      return 2;
+    }
+    runSeconds = *value;
+  }
   if (parser.isSet(input) && parser.isSet(device)) {
     fail(QStringLiteral("--input and --device exclude each other"));
+    return 2;
+  }
+  if (parser.isSet(input) && parser.isSet(record) &&
+      kal::sameFile(parser.value(input).toStdString(), parser.value(record).toStdString())) {
+    fail(QStringLiteral("--record %1 is the same file as the input: not overwritten").arg(parser.value(record)));
     return 2;
   }
   const bool unattended = parser.isSet(seconds) || parser.isSet(quitAtEnd);
@@ -137,30 +156,36 @@ int main(int argc, char** argv) {
     }
   });
 
-  if (parser.isSet(record)) {
-    if (!dialog.openRecording(parser.value(record))) return 1;
-    dialog.command(kal::kIdStartSave);
-  }
-
   dialog.show();
 
-  // The sound source: a file, a named device or the default input. A device
-  // that fails leaves the picture black and says so in the status line.
+  // The sound source first: a file, a named device or the default input. A
+  // device that fails leaves the picture black and says so in the status line.
+  bool inputOk = true;
   if (parser.isSet(input)) {
-    if (!dialog.startFile(parser.value(input), parser.isSet(quitAtEnd), !parser.isSet(quitAtEnd)) && unattended) {
-      fail(dialog.statusText());
-      return 1;
-    }
+    inputOk = dialog.startFile(parser.value(input), parser.isSet(quitAtEnd), !parser.isSet(quitAtEnd));
   } else if (parser.isSet(device)) {
-    if (!dialog.startDeviceNamed(parser.value(device)) && unattended) {
-      fail(dialog.statusText());
-      return 1;
-    }
+    inputOk = dialog.startDeviceNamed(parser.value(device));
   } else {
     // The device chosen last time, while it is there; else the default.
     const QString remembered = kal::loadInputDevice(store);
     const QAudioDevice device = remembered.isEmpty() ? QAudioDevice() : kal::AudioCapture::findInputDevice(remembered);
     dialog.startDevice(device);
+  }
+  if (!inputOk && unattended) {
+    fail(dialog.statusText());
+    return 1;
+  }
+
+  // The movie file only once the input is known good (no buffer is processed
+  // before the event loop runs), and an existing file is only replaced when
+  // the first frame is written: a run that receives nothing leaves it as it was.
+  if (parser.isSet(record)) {
+    if (!inputOk && parser.isSet(input)) {
+      fail(QStringLiteral("--record %1 not opened: the input could not be read").arg(parser.value(record)));
+    } else {
+      if (!dialog.openRecording(parser.value(record), kal::Recorder::Replace::AtFirstFrame)) return 1;
+      dialog.command(kal::kIdStartSave);
+    }
   }
 
   if (runSeconds > 0.0) QTimer::singleShot(static_cast<int>(runSeconds * 1000.0), &dialog, &QWidget::close);

@@ -107,6 +107,7 @@ MainDialog::MainDialog(QWidget* parent)
   capture_ = new AudioCapture(kRxSampleRate, kCaptureSamples, this);
   connect(capture_, &AudioCapture::blockReady, this, &MainDialog::processBlock);
   connect(capture_, &AudioCapture::failed, this, &MainDialog::setStatus);
+  connect(capture_, &AudioCapture::resumed, this, &MainDialog::setStatus);
   playback_ = new FilePlayback(kRxSampleRate, kCaptureSamples, this);
   connect(playback_, &FilePlayback::blockReady, this, &MainDialog::inputSamples);
   connect(playback_, &FilePlayback::blockReady, this, &MainDialog::processBlock);
@@ -404,9 +405,9 @@ void MainDialog::reportWriteFailure() {
   boxes_.append(box);
 }
 
-bool MainDialog::openRecording(const QString& path) {
+bool MainDialog::openRecording(const QString& path, Recorder::Replace replace) {
   Recorder& recorder = chain_->recorder();
-  const bool finished = recorder.open(path.toStdString());
+  const bool finished = recorder.open(path.toStdString(), replace);
   if (!recorder.fileOpen()) {
     lastError_ = QString::fromStdString(recorder.error());
     setStatus(lastError_);

@@ -15,6 +15,7 @@
 #include <span>
 
 #include "receiver/app/control_rules.h"
+#include "receiver/picture/recorder.h"
 #include "receiver/settings.h"
 
 class QAction;
@@ -71,7 +72,7 @@ class MainDialog : public QDialog {
   void resetTuning(std::initializer_list<int> sliders);
 
   // Open file to save with a chosen path (no dialog), as the command line does.
-  bool openRecording(const QString& path);
+  bool openRecording(const QString& path, Recorder::Replace replace = Recorder::Replace::AtOpen);
   // Writes the waiting frames of an open recording and closes it.
   bool closeRecording();
 

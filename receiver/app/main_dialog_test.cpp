@@ -1,6 +1,8 @@
 // The receiver window on the offscreen platform: start state, what the controls
 // set and show, the picture sizes, and the recorder driven through its buttons
 // with blocks of an encoded picture signal.
+#include <sys/resource.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -12,6 +14,9 @@
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <algorithm>
+#include <csignal>
 
 #include "formats/movie_frame.h"
 #include "formats/picture_signal.h"
@@ -326,18 +331,31 @@ void MainDialogTest::recorderThroughItsButtons() {
   QCOMPARE(testing::readFile(c), framesOf({8, 9}));
 }
 
+// The full disk is a file size limit with room for one frame, which fails
+// the second frame's write like a full disk does; Close tries it again.
 void MainDialogTest::failedWriteIsShown() {
-  if (!QFile::exists(QStringLiteral("/dev/full"))) QSKIP("no /dev/full to fail writes");
+  QTemporaryDir dir;
+  QVERIFY(dir.isValid());
+  const QString movie = dir.filePath(QStringLiteral("full.49"));
+  rlimit saved{};
+  QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
   MainDialog d;
-  d.setSaveFileChooser([] { return QStringLiteral("/dev/full"); });
+  d.setSaveFileChooser([movie] { return movie; });
   d.show();
   QVERIFY(QTest::qWaitForWindowExposed(&d));
   d.command(kIdOpenFile);
   d.command(kIdStartSave);
+  rlimit limit = saved;
+  limit.rlim_cur = std::min<rlim_t>(kFrameBytes + 100, saved.rlim_max);
+  QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limit), 0);
   d.processBlock(blocks_[0]);
   d.processBlock(blocks_[1]);
   d.command(kIdCloseFile);
-  QVERIFY(text(d.control(kIdFramesSaved)).startsWith(QStringLiteral("2 frames saved")));
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+  QCOMPARE(QFileInfo(movie).size(), qint64(kFrameBytes));
+  QVERIFY(text(d.control(kIdFramesSaved)).startsWith(QStringLiteral("1 frames saved")));
   QVERIFY(text(d.control(kIdFramesSaved)).endsWith(QStringLiteral("write failed")));
   QVERIFY(!d.lastError().isEmpty());
   QVERIFY(d.writeFailed());

@@ -1,8 +1,12 @@
 #include "receiver/app/recorder_controls.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -44,16 +48,18 @@ class RecorderTest : public ::testing::Test {
   bool lastOk_ = true;
 };
 
-TEST_F(RecorderTest, CountsWritesBlocksAndLabels) {
+TEST_F(RecorderTest, CountsWritesEachFrameAndLabels) {
   struct Case {
     int buffers;
     long long sizeBeforeClose;
     const char* label;
   };
-  const Case cases[] = {{49, 0, "49 frames saved    345744 bytes saved"},
+  // Every frame is in the file as soon as its buffer is processed.
+  const Case cases[] = {{1, 7056, "1 frames saved    7056 bytes saved"},
+                        {49, 345744, "49 frames saved    345744 bytes saved"},
                         {50, 352800, "50 frames saved    352800 bytes saved"},
-                        {51, 352800, "51 frames saved    359856 bytes saved"},
-                        {120, 705600, "120 frames saved    846720 bytes saved"}};
+                        {51, 359856, "51 frames saved    359856 bytes saved"},
+                        {120, 846720, "120 frames saved    846720 bytes saved"}};
   for (const Case& c : cases) {
     Recorder r;
     count_ = 0;
@@ -149,27 +155,70 @@ TEST_F(RecorderTest, WaitingFramesReachTheFileOnReopenAndAtTheEnd) {
   EXPECT_EQ(second[2 * kFrameBytes], 2 * 59);
 }
 
-// A failed write is reported, and its frames are not counted as saved.
+// A failed write is reported, and its frame is not counted as saved. The
+// full disk is a file size limit, which fails a write like a full disk does.
 TEST_F(RecorderTest, FailedWriteIsReported) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
   Recorder r;
-  ASSERT_TRUE(r.open("/dev/full"));
+  ASSERT_TRUE(r.open(file("full.49")));
   r.toggleSaving();
+  rlimit limit = saved;
+  limit.rlim_cur = std::min<rlim_t>(49 * kFrameBytes, saved.rlim_max);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
   for (int i = 0; i < 49; ++i) buffer(r);
   EXPECT_TRUE(lastOk_);
   buffer(r);
   EXPECT_FALSE(lastOk_);
-  EXPECT_NE(r.error().find("/dev/full"), std::string::npos) << r.error();
+  EXPECT_NE(r.error().find("full.49"), std::string::npos) << r.error();
   EXPECT_FALSE(r.saving());
   EXPECT_EQ(r.savedBase(), 0);
   EXPECT_STREQ(startCaption(r), "Resume");
   EXPECT_EQ(framesSavedLabel(r), "49 frames saved    345744 bytes saved");
-  // Further buffers are not counted; resuming retries the block and fails again.
+  // Further buffers are not counted; resuming retries the frame and fails again.
   buffer(r);
   EXPECT_EQ(framesSavedLabel(r), "49 frames saved    345744 bytes saved");
   EXPECT_FALSE(r.toggleSaving());
   EXPECT_FALSE(r.saving());
   EXPECT_FALSE(r.close());
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(fs::file_size(file("full.49")), 49u * kFrameBytes);
+}
+
+// Only regular files are recorded into: a FIFO would block the receiver and a
+// device would swallow the frames.
+TEST_F(RecorderTest, WhatIsNotARegularFileIsRefused) {
+  ASSERT_EQ(::mkfifo(file("fifo").c_str(), 0600), 0);
+  for (const std::string& path : {file("fifo"), std::string("/dev/null")}) {
+    Recorder r;
+    EXPECT_FALSE(r.open(path)) << path;
+    EXPECT_FALSE(r.fileOpen());
+    EXPECT_NE(r.error().find("not a regular file"), std::string::npos) << r.error();
+  }
+}
+
+// A recording opened to replace a file at its first frame leaves the file as
+// it was until a frame arrives.
+TEST_F(RecorderTest, ReplacingAtTheFirstFrameKeepsTheFileUntilThen) {
+  const std::string old(500000, 'x');
+  std::ofstream(file("keep.49"), std::ios::binary) << old;
+  {
+    Recorder r;
+    ASSERT_TRUE(r.open(file("keep.49"), Recorder::Replace::AtFirstFrame));
+    r.toggleSaving();
+    EXPECT_EQ(fs::file_size(file("keep.49")), old.size());
+    ASSERT_TRUE(r.close());
+  }
+  EXPECT_EQ(read(file("keep.49")).size(), old.size());
+  Recorder r;
+  ASSERT_TRUE(r.open(file("keep.49"), Recorder::Replace::AtFirstFrame));
+  r.toggleSaving();
+  for (int i = 0; i < 3; ++i) buffer(r);
+  EXPECT_EQ(fs::file_size(file("keep.49")), 3u * kFrameBytes);
+  ASSERT_TRUE(r.close());
+  EXPECT_EQ(fs::file_size(file("keep.49")), 3u * kFrameBytes);
 }
 
 TEST_F(RecorderTest, UnopenableFileIsReported) {

@@ -14,7 +14,7 @@ Recorder::Recorder() : recordBuffer_(kRecordSlots * kFrameBytes, 0) {}
 
 Recorder::~Recorder() { finishFile(); }
 
-bool Recorder::open(const std::string& path) {
+bool Recorder::open(const std::string& path, Replace replace) {
   saving_ = false;
   started_ = false;
   fileOpen_ = true;
@@ -23,7 +23,7 @@ bool Recorder::open(const std::string& path) {
   const bool finished = finishFile();
   const std::string previousError = error_;
 
-  if (!writer_.open(path)) {
+  if (!writer_.open(path, replace)) {
     error_ = writer_.error();
     fileOpen_ = false;
     savedBase_ = 0;
@@ -32,7 +32,7 @@ bool Recorder::open(const std::string& path) {
   std::fill(recordBuffer_.begin(), recordBuffer_.end(), 0);
   slotCounter_ = 0;
   savedBase_ = 0;
-  blockPending_ = false;
+  writtenSlots_ = 0;
   report();
   error_ = previousError;
   return finished;
@@ -51,11 +51,8 @@ bool Recorder::toggleSaving() {
     saving_ = false;
     return true;
   }
-  if (blockPending_) {
-    if (!writeFrames(kFramesPerBlock)) return false;
-    blockPending_ = false;
-    savedBase_ += kFramesPerBlock;
-    slotCounter_ = 0;
+  if (writtenSlots_ < slotCounter_) {
+    if (!writeWaitingFrames()) return false;
     report();
   }
   saving_ = true;
@@ -81,37 +78,45 @@ std::span<std::uint8_t> Recorder::recordTarget() {
 bool Recorder::countFrame() {
   if (!saving_) return true;
   ++slotCounter_;
-  if (slotCounter_ == kFramesPerBlock) {
-    if (!writeFrames(kFramesPerBlock)) {
-      // Keep the block for Resume or Close; stop adding frames meanwhile.
-      blockPending_ = true;
-      saving_ = false;
-      return false;
-    }
-    savedBase_ += kFramesPerBlock;
-    slotCounter_ = 0;
+  if (!writeWaitingFrames()) {
+    // Keep the frame for Resume or Close; stop adding frames meanwhile.
+    saving_ = false;
+    return false;
   }
   if (fileOpen_) report();
   return true;
 }
 
-bool Recorder::writeFrames(int count) {
-  const auto frames = std::span<const std::uint8_t>(recordBuffer_)
-                          .first(static_cast<std::size_t>(count) * kFrameBytes);
-  if (writer_.append(frames)) return true;
-  error_ = writer_.error();
-  return false;
+// Writes the slots of this block not yet in the file; a block written whole
+// starts the slot counter again.
+bool Recorder::writeWaitingFrames() {
+  if (writtenSlots_ < slotCounter_) {
+    const auto frames = std::span<const std::uint8_t>(recordBuffer_)
+                            .subspan(static_cast<std::size_t>(writtenSlots_) * kFrameBytes,
+                                     static_cast<std::size_t>(slotCounter_ - writtenSlots_) * kFrameBytes);
+    if (!writer_.append(frames)) {
+      error_ = writer_.error();
+      return false;
+    }
+  }
+  writtenSlots_ = slotCounter_;
+  if (slotCounter_ == kFramesPerBlock) {
+    savedBase_ += kFramesPerBlock;
+    slotCounter_ = 0;
+    writtenSlots_ = 0;
+  }
+  return true;
 }
 
 bool Recorder::finishFile() {
   if (!writer_.isOpen()) return true;
-  bool ok = writeFrames(slotCounter_);
+  bool ok = writeWaitingFrames();
   if (!writer_.finish()) {
     if (ok) error_ = writer_.error();
     ok = false;
   }
   slotCounter_ = 0;
-  blockPending_ = false;
+  writtenSlots_ = 0;
   return ok;
 }
 

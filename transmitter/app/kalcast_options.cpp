@@ -5,8 +5,18 @@
 #include <cmath>
 
 #include "formats/picture_signal.h"
+#include "platform/files/file_checks.h"
+#include "platform/options/strict_number.h"
 
 namespace kal {
+
+namespace {
+
+// About 40 years of picture periods, and 10^9 s: far past any run.
+constexpr long kMaxPeriods = 1000000000;
+constexpr double kMaxSeconds = 1e9;
+
+}  // namespace
 
 bool parseKalcastOptions(const QStringList& arguments, KalcastOptions& options, QString* error, int* exitCode) {
   QCommandLineParser parser;
@@ -53,6 +63,11 @@ bool parseKalcastOptions(const QStringList& arguments, KalcastOptions& options, 
     return false;
   };
   if (!parser.parse(arguments)) return fail(parser.errorText());
+  // Every option once: a second value would silently win over the first.
+  const QStringList given = parser.optionNames();
+  for (const QString& name : given) {
+    if (given.count(name) > 1) return fail("--" + name + " given more than once");
+  }
   if (parser.isSet("help")) {
     if (exitCode) *exitCode = 0;
     if (error) *error = parser.helpText();
@@ -84,19 +99,22 @@ bool parseKalcastOptions(const QStringList& arguments, KalcastOptions& options, 
   if (!options.device.isEmpty() && (options.noSound || !options.output.isEmpty()))
     return fail("--device plays on a sound device; it excludes --no-sound and --output");
   if (options.fast && options.output.isEmpty()) return fail("--fast needs --output");
+  if (!options.output.isEmpty() && !options.video.isEmpty() &&
+      sameFile(options.output.toStdString(), options.video.toStdString()))
+    return fail("--output " + options.output + " is the same file as the video: not overwritten");
   if (options.noSound && !options.output.isEmpty()) return fail("--no-sound and --output exclude each other");
   if (parser.isSet(periods) && parser.isSet(seconds)) return fail("give --periods or --seconds, not both");
   if (parser.isSet(periods)) {
-    bool ok = false;
-    const qlonglong n = parser.value(periods).toLongLong(&ok);
-    if (!ok || n < 1) return fail("--periods needs a whole number of at least 1");
-    options.periods = n;
+    const std::string text = parser.value(periods).toStdString();
+    const auto n = parseWholeNumber(text, 1, kMaxPeriods);
+    if (!n) return fail("--periods " + QString::fromStdString(wholeNumberExpected(text, 1, kMaxPeriods)));
+    options.periods = *n;
   }
   if (parser.isSet(seconds)) {
-    bool ok = false;
-    const double s = parser.value(seconds).toDouble(&ok);
-    if (!ok || !(s > 0) || s > 1e9) return fail("--seconds needs a positive number");
-    options.periods = static_cast<std::int64_t>(std::ceil(s * kTxSampleRate / kTxSamplesPerPicture - 1e-9));
+    const std::string text = parser.value(seconds).toStdString();
+    const auto s = parseRealNumber(text, 0.001, kMaxSeconds);
+    if (!s) return fail("--seconds " + QString::fromStdString(realNumberExpected(text, 0.001, kMaxSeconds)));
+    options.periods = static_cast<std::int64_t>(std::ceil(*s * kTxSampleRate / kTxSamplesPerPicture - 1e-9));
   }
   if (parser.isSet(key)) {
     std::string reason;

@@ -1,5 +1,6 @@
 #include "transmitter/app/kalcast_window.h"
 
+#include <QBuffer>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -17,6 +18,7 @@
 #include "platform/dialogs/dialog_font_units.h"
 #include "platform/dialogs/slider_scroll.h"
 #include "platform/dialogs/status_line.h"
+#include "platform/files/atomic_output.h"
 #include "transmitter/app/camera_dialogs.h"
 #include "transmitter/app/output_device_dialog.h"
 #include "transmitter/app/sending_status.h"
@@ -150,6 +152,8 @@ KalcastWindow::KalcastWindow(const KalcastOptions& options, QWidget* parent)
     move(screen->availableGeometry().center() - rect().center());
 
   connect(&audio_, &AudioOutput::periodHandedOver, this, &KalcastWindow::periodHandedOver);
+  connect(&audio_, &AudioOutput::failed, this, &KalcastWindow::report);
+  connect(&audio_, &AudioOutput::resumed, this, &KalcastWindow::report);
   connect(&audio_, &AudioOutput::finished, this, [this](const QString& error) {
     if (!error.isEmpty()) report(tr("Sound output stopped: %1").arg(error));
     sending_->showIdle(error.isEmpty() ? tr("The output has ended after %1 periods").arg(audio_.periodsHandedOver())
@@ -424,8 +428,28 @@ void KalcastWindow::afterGrab(std::int64_t number) {
   } else if (core_.captionFileFound()) {
     captionReported_ = false;
   }
-  if (number > 0 && !options_.saveGrabs.isEmpty())
-    core_.lastGrabRegion().save(QDir(options_.saveGrabs).filePath(QString("grab-%1.png").arg(number, 4, 10, QChar('0'))));
+  if (number > 0 && !options_.saveGrabs.isEmpty()) {
+    const QString path = QDir(options_.saveGrabs).filePath(QString("grab-%1.png").arg(number, 4, 10, QChar('0')));
+    const QString error = saveGrab(core_.lastGrabRegion(), path);
+    // Said once until a grab is saved again, not at every grab.
+    if (!error.isEmpty() && !grabSaveFailed_) report(error);
+    grabSaveFailed_ = !error.isEmpty();
+  }
+}
+
+QString KalcastWindow::saveGrab(const QImage& image, const QString& path) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!image.save(&buffer, "PNG")) return tr("Cannot save the grab %1").arg(path);
+  try {
+    AtomicOutput out(path.toStdString());
+    out.write(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    out.commit();
+  } catch (const OutputFileError& e) {
+    return tr("Cannot save the grab %1: %2").arg(path, QString::fromUtf8(e.what()));
+  }
+  return {};
 }
 
 void KalcastWindow::periodHandedOver() {

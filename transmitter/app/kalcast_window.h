@@ -56,6 +56,8 @@ class KalcastWindow : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // Writes a grabbed picture as a PNG file, replaced whole; the reason when it fails.
+  QString saveGrab(const QImage& image, const QString& path);
   void buildMenu();
   void fileOpen();
   void toggleCrawl();
@@ -87,6 +89,7 @@ class KalcastWindow : public QMainWindow {
   AudioOutput audio_;
   bool captureFlag_ = false;  // camera controls are up
   bool captionReported_ = false;
+  bool grabSaveFailed_ = false;
   bool closing_ = false;
   QString outputError_;
   QString sourceError_;  // of the last source opened

@@ -80,7 +80,7 @@ void ViewerCore::chooseSpeed(ReplaySpeed speed) {
 bool ViewerCore::windowLongerThanFile() const {
   // Position 0 with n frames averaged reads frames 0 .. n.
   const std::uint64_t needed = static_cast<std::uint64_t>(averaging_ + 1) * kFrameBytes;
-  return movie_.data.size() < needed;
+  return movie_.loadedLength < needed;
 }
 
 void ViewerCore::writeStatus() {
