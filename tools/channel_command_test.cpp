@@ -17,38 +17,15 @@
 #include "platform/sound_file/sound_file_reader.h"
 #include "platform/sound_file/sound_file_writer.h"
 
+#include "tools/kalvox_command_test.h"
+
 namespace kal {
 namespace {
 
 namespace fs = std::filesystem;
 
-class ChannelCommandTest : public ::testing::Test {
+class ChannelCommandTest : public KalvoxCommandTest {
  protected:
-  void SetUp() override {
-    const char* bin = std::getenv("KAL_BIN");
-    ASSERT_NE(bin, nullptr) << "KAL_BIN must name the build's bin folder";
-    kalvox_ = fs::path(bin) / "kalvox";
-    std::string pattern = (fs::temp_directory_path() / "kal_channel_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
-
-  int kalvox(const std::string& args) {
-    const std::string err = (fs::temp_directory_path() / ("kal_channel_err_" + std::to_string(::getpid()))).string();
-    const std::string command = "cd '" + dir_.string() + "' && '" + kalvox_.string() + "' " + args +
-                                " >/dev/null 2>'" + err + "'";
-    const int status = std::system(command.c_str());
-    std::ifstream in(err);
-    std::stringstream text;
-    text << in.rdbuf();
-    lastError_ = text.str();
-    fs::remove(err);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
   // A tone of `hz` for `seconds` at `rate`, as a 16-bit WAV file.
   std::string writeTone(const std::string& name, int rate, double hz, double seconds) const {
     std::vector<std::int16_t> s(static_cast<std::size_t>(rate * seconds));
@@ -68,16 +45,6 @@ class ChannelCommandTest : public ::testing::Test {
     return reader.readAll();
   }
 
-  static std::string bytes(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-
-  fs::path kalvox_;
-  fs::path dir_;
-  std::string lastError_;
 };
 
 // Rising zero crossings per second over the middle of the sound.
@@ -113,8 +80,8 @@ TEST_F(ChannelCommandTest, SameSeedSameBytes) {
   ASSERT_EQ(kalvox("channel in.wav a.wav --seed 5" + options), 0) << lastError_;
   ASSERT_EQ(kalvox("channel in.wav b.wav --seed 5" + options), 0) << lastError_;
   ASSERT_EQ(kalvox("channel in.wav c.wav --seed 6" + options), 0) << lastError_;
-  EXPECT_EQ(bytes(path("a.wav")), bytes(path("b.wav")));
-  EXPECT_NE(bytes(path("a.wav")), bytes(path("c.wav")));
+  EXPECT_EQ(slurp(path("a.wav")), slurp(path("b.wav")));
+  EXPECT_NE(slurp(path("a.wav")), slurp(path("c.wav")));
   // The sending card 800 ppm slow: 28800 / 0.9992 samples.
   EXPECT_NEAR(double(read(path("a.wav"), nullptr).size()), 28800 / 0.9992, 2.0);
 }
@@ -155,14 +122,14 @@ TEST_F(ChannelCommandTest, BadInputGivesOneLineAndNoOutput) {
       {"channel in.wav in.wav --snr 10 --shift 0", "in.wav: is the input file"},
       {"channel in.wav no/such/dir/out.wav --snr 10 --shift 0", "no/such/dir/out.wav: cannot create"},
   };
-  const std::string original = bytes(path("in.wav"));
+  const std::string original = slurp(path("in.wav"));
   for (const auto& c : cases) {
     EXPECT_EQ(kalvox(c.args), 2) << c.args;
     EXPECT_NE(lastError_.find("kalvox channel: " + c.expected), std::string::npos) << c.args << "\n" << lastError_;
     EXPECT_EQ(std::count(lastError_.begin(), lastError_.end(), '\n'), 1) << c.args << "\n" << lastError_;
     EXPECT_FALSE(fs::exists(path("out.wav"))) << c.args;
   }
-  EXPECT_EQ(bytes(path("in.wav")), original);
+  EXPECT_EQ(slurp(path("in.wav")), original);
   std::size_t files = 0;
   for (const auto& e : fs::directory_iterator(dir_)) files += e.is_regular_file();
   EXPECT_EQ(files, 3u);  // in.wav, slow.wav, text.wav: no temporary file left

@@ -15,38 +15,15 @@
 #include "platform/sound_file/sound_file_reader.h"
 #include "transmitter/signal/modulator.h"
 
+#include "tools/kalvox_command_test.h"
+
 namespace kal {
 namespace {
 
 namespace fs = std::filesystem;
 
-class EncodeCommandTest : public ::testing::Test {
+class EncodeCommandTest : public KalvoxCommandTest {
  protected:
-  void SetUp() override {
-    const char* bin = std::getenv("KAL_BIN");
-    ASSERT_NE(bin, nullptr) << "KAL_BIN must name the build's bin folder";
-    kalvox_ = fs::path(bin) / "kalvox";
-    std::string pattern = (fs::temp_directory_path() / "kal_encode_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
-
-  // Runs kalvox with `args`; returns the exit status, stderr in lastError_.
-  int kalvox(const std::string& args) {
-    const std::string err = path("stderr.txt");
-    const std::string command = "'" + kalvox_.string() + "' " + args + " >/dev/null 2>'" + err + "'";
-    const int status = std::system(command.c_str());
-    std::ifstream in(err);
-    std::stringstream text;
-    text << in.rdbuf();
-    lastError_ = text.str();
-    fs::remove(err);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
   // A binary PPM of width x height from a pixel function giving r, g, b.
   template <class F>
   std::string writePpm(const std::string& name, int width, int height, F pixel) const {
@@ -68,9 +45,6 @@ class EncodeCommandTest : public ::testing::Test {
     return i;
   }
 
-  fs::path kalvox_;
-  fs::path dir_;
-  std::string lastError_;
 };
 
 TEST_F(EncodeCommandTest, TestCardEncodesToWholePicturePeriods) {

@@ -13,52 +13,18 @@
 
 #include "quality/test_pictures.h"
 
+#include "tools/kalvox_command_test.h"
+
 namespace kal {
 namespace {
 
 namespace fs = std::filesystem;
 
-class QualityCommandsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const char* bin = std::getenv("KAL_BIN");
-    ASSERT_NE(bin, nullptr) << "KAL_BIN must name the build's bin folder";
-    kalvox_ = fs::path(bin) / "kalvox";
-    std::string pattern = (fs::temp_directory_path() / "kal_quality_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
-
-  // Runs kalvox in the test folder; stdout in out_, stderr in err_.
-  int kalvox(const std::string& args) {
-    const std::string command = "cd '" + dir_.string() + "' && '" + kalvox_.string() + "' " + args +
-                                " >'" + path(".out") + "' 2>'" + path(".err") + "'";
-    const int status = std::system(command.c_str());
-    out_ = slurp(path(".out"));
-    err_ = slurp(path(".err"));
-    fs::remove(path(".out"));
-    fs::remove(path(".err"));
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
-  static std::string slurp(const std::string& file) {
-    std::ifstream in(file);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-
-  fs::path kalvox_;
-  fs::path dir_;
-  std::string out_, err_;
-};
+using QualityCommandsTest = KalvoxCommandTest;
 
 TEST_F(QualityCommandsTest, TestPicturesAreWrittenAsDrawn) {
   for (const std::string& name : quality::testPictureNames()) {
-    ASSERT_EQ(kalvox("testpicture " + name + " " + name + ".png"), 0) << err_;
+    ASSERT_EQ(kalvox("testpicture " + name + " " + name + ".png"), 0) << lastError_;
     const QImage image = QImage(QString::fromStdString(path(name + ".png"))).convertToFormat(QImage::Format_RGB888);
     ASSERT_EQ(image.width(), 96);
     ASSERT_EQ(image.height(), 128);
@@ -70,18 +36,18 @@ TEST_F(QualityCommandsTest, TestPicturesAreWrittenAsDrawn) {
 }
 
 TEST_F(QualityCommandsTest, ComparePrintsTheFiguresOnOneLine) {
-  ASSERT_EQ(kalvox("testpicture portrait a.png"), 0) << err_;
-  ASSERT_EQ(kalvox("compare a.png a.png"), 0) << err_;
-  EXPECT_EQ(out_, "luma 1.0000  mean RGB 0.0 0.0 0.0  worst block RGB 0.0 0.0 0.0\n");
+  ASSERT_EQ(kalvox("testpicture portrait a.png"), 0) << lastError_;
+  ASSERT_EQ(kalvox("compare a.png a.png"), 0) << lastError_;
+  EXPECT_EQ(lastOutput_, "luma 1.0000  mean RGB 0.0 0.0 0.0  worst block RGB 0.0 0.0 0.0\n");
   QImage negative(QString::fromStdString(path("a.png")));
   negative.invertPixels();
   ASSERT_TRUE(negative.save(QString::fromStdString(path("n.png"))));
-  ASSERT_EQ(kalvox("compare a.png n.png"), 0) << err_;
-  EXPECT_EQ(out_.rfind("luma -1.0000  mean RGB ", 0), 0u) << out_;
+  ASSERT_EQ(kalvox("compare a.png n.png"), 0) << lastError_;
+  EXPECT_EQ(lastOutput_.rfind("luma -1.0000  mean RGB ", 0), 0u) << lastOutput_;
 }
 
 TEST_F(QualityCommandsTest, BadInputGivesOneLine) {
-  ASSERT_EQ(kalvox("testpicture bars a.png"), 0) << err_;
+  ASSERT_EQ(kalvox("testpicture bars a.png"), 0) << lastError_;
   ASSERT_TRUE(QImage(10, 10, QImage::Format_RGB888).save(QString::fromStdString(path("small.png"))));
   { std::ofstream(path("text.png")) << "no picture"; }
   const struct {
@@ -98,8 +64,8 @@ TEST_F(QualityCommandsTest, BadInputGivesOneLine) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(kalvox(c.args), 2) << c.args;
-    EXPECT_EQ(err_.rfind(c.expected, 0), 0u) << c.args << "\n" << err_;
-    EXPECT_EQ(std::count(err_.begin(), err_.end(), '\n'), 1) << err_;
+    EXPECT_EQ(lastError_.rfind(c.expected, 0), 0u) << c.args << "\n" << lastError_;
+    EXPECT_EQ(std::count(lastError_.begin(), lastError_.end(), '\n'), 1) << lastError_;
   }
   EXPECT_FALSE(fs::exists(path("b.png")));
   EXPECT_FALSE(fs::exists(path("b.txt")));
