@@ -35,8 +35,7 @@ double checkedRate(double sampleRate, const ChannelSettings& s) {
 
 }  // namespace
 
-ChannelSimulator::ChannelSimulator(const ChannelSettings& settings, double sampleRate,
-                                   double signalPower)
+ChannelSimulator::ChannelSimulator(const ChannelSettings& settings, double sampleRate, double signalPower)
     : settings_(settings),
       sampleRate_(checkedRate(sampleRate, settings)),
       analytic_(sampleRate),
@@ -47,8 +46,7 @@ ChannelSimulator::ChannelSimulator(const ChannelSettings& settings, double sampl
     clock_ = std::make_unique<ClockDifference>(sampleRate, settings.clockPpm);
   }
   if (settings.fading != Fading::None) {
-    fading_ = std::make_unique<TwoPathFading>(fadingProfile(settings.fading), sampleRate,
-                                              settings.seed);
+    fading_ = std::make_unique<TwoPathFading>(fadingProfile(settings.fading), sampleRate, settings.seed);
   }
   beforeMixer_ = analytic_.delay() + (fading_ ? fading_->delay() : 0);
   latency_ = beforeMixer_ + band_.delay();
@@ -104,8 +102,7 @@ void ChannelSimulator::run(std::span<const float> in, std::vector<float>& out) {
   out.insert(out.end(), realBlock_.begin() + static_cast<std::ptrdiff_t>(skip), realBlock_.end());
 }
 
-std::vector<float> simulateChannel(std::span<const float> input, double sampleRate,
-                                   const ChannelSettings& settings) {
+std::vector<float> simulateChannel(std::span<const float> input, double sampleRate, const ChannelSettings& settings) {
   ChannelSimulator channel(settings, sampleRate, meanPower(input));
   std::vector<float> out;
   out.reserve(input.size() + 16);

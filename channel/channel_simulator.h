@@ -47,12 +47,12 @@ class ChannelSimulator {
   double noiseSigma_ = 0.0;
   std::unique_ptr<ClockDifference> clock_;  // none without a clock difference
   AnalyticSignal analytic_;
-  std::unique_ptr<TwoPathFading> fading_;   // none without fading
+  std::unique_ptr<TwoPathFading> fading_;  // none without fading
   BandFilter band_;
   GaussianNoise noise_;
-  double phase_ = 0.0;         // of the frequency shift, in turns
-  std::int64_t mixed_ = 0;     // samples through the mixer so far
-  int beforeMixer_ = 0;        // delay of the filters in front of the mixer
+  double phase_ = 0.0;       // of the frequency shift, in turns
+  std::int64_t mixed_ = 0;   // samples through the mixer so far
+  int beforeMixer_ = 0;      // delay of the filters in front of the mixer
   std::int64_t toSkip_ = 0;  // filter delay still to drop from the output
   int latency_ = 0;
   std::vector<float> resampled_;
@@ -62,8 +62,7 @@ class ChannelSimulator {
 };
 
 // The whole channel on a whole sound.
-std::vector<float> simulateChannel(std::span<const float> input, double sampleRate,
-                                   const ChannelSettings& settings);
+std::vector<float> simulateChannel(std::span<const float> input, double sampleRate, const ChannelSettings& settings);
 
 // Rounds to 16-bit samples, clipping at full scale; returns how many clipped.
 std::size_t toPcm16(std::span<const float> in, std::vector<std::int16_t>& out);

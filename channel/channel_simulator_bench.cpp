@@ -43,7 +43,11 @@ void PicturePeriod(benchmark::State& state) {
   state.counters["realtime_factor"] =
       benchmark::Counter(1.28 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(PicturePeriod)->Args({48000, 0})->Args({48000, 1})->Args({9600, 0})->Args({9600, 1})
+BENCHMARK(PicturePeriod)
+    ->Args({48000, 0})
+    ->Args({48000, 1})
+    ->Args({9600, 0})
+    ->Args({9600, 1})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -6,8 +6,7 @@
 
 namespace kal::channel {
 
-DopplerGains::DopplerGains(double spreadHz, double sampleRate, std::uint64_t seed)
-    : noise_(seed) {
+DopplerGains::DopplerGains(double spreadHz, double sampleRate, std::uint64_t seed) : noise_(seed) {
   if (!(spreadHz > 0) || !(sampleRate > 0)) {
     throw std::invalid_argument("Doppler spread and sample rate must be positive");
   }

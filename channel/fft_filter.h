@@ -27,17 +27,17 @@ class FftFilter {
  private:
   void filterBlock();
 
-  std::size_t size_ = 0;     // FFT length
-  std::size_t overlap_ = 0;  // taps - 1
-  std::size_t block_ = 0;    // new samples per FFT
+  std::size_t size_ = 0;                        // FFT length
+  std::size_t overlap_ = 0;                     // taps - 1
+  std::size_t block_ = 0;                       // new samples per FFT
   std::vector<std::complex<double>> response_;  // FFT of the taps, divided by size_
   std::complex<double>* time_ = nullptr;        // FFTW buffers
   std::complex<double>* freq_ = nullptr;
   fftw_plan_s* forward_ = nullptr;
   fftw_plan_s* backward_ = nullptr;
-  std::vector<std::complex<double>> input_;   // overlap_ old samples, then the block being filled
-  std::vector<std::complex<float>> output_;   // the last filtered block
-  std::size_t fill_ = 0;                      // samples of the current block so far
+  std::vector<std::complex<double>> input_;  // overlap_ old samples, then the block being filled
+  std::vector<std::complex<float>> output_;  // the last filtered block
+  std::size_t fill_ = 0;                     // samples of the current block so far
 };
 
 }  // namespace kal::channel

@@ -48,7 +48,8 @@ TEST(TwoPathFading, FractionalDelayFilterDelaysByTheFraction) {
       for (const double hz : {300.0, 1500.0, 3600.0}) {
         const double w = 2 * std::numbers::pi * hz / rate;
         std::complex<double> sum;
-        for (std::size_t i = 0; i < taps.size(); ++i) sum += double(taps[i]) * std::polar(1.0, -w * double(whole + int(i)));
+        for (std::size_t i = 0; i < taps.size(); ++i)
+          sum += double(taps[i]) * std::polar(1.0, -w * double(whole + int(i)));
         EXPECT_LT(std::abs(sum - std::polar(1.0, -w * total)), 2e-3) << rate << " " << fadingName(f) << " " << hz;
       }
     }

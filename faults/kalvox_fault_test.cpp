@@ -62,8 +62,8 @@ class KalvoxFaultTest : public ::testing::Test {
   // stalling the tests.
   int run(const std::string& args, const std::string& prefix = "") {
     const std::string err = path(".stderr");
-    const std::string cmd = "cd '" + dir_.string() + "' && " + prefix + " timeout 60 '" + kalvox_ +
-                            "' " + args + " >/dev/null 2>'" + err + "'" +
+    const std::string cmd = "cd '" + dir_.string() + "' && " + prefix + " timeout 60 '" + kalvox_ + "' " + args +
+                            " >/dev/null 2>'" + err + "'" +
                             (prefix.find('{') != std::string::npos ? "; }" : " </dev/null");
     const int status = std::system(("sh -c \"" + cmd + "\"").c_str());
     err_ = slurp(err);
@@ -78,11 +78,14 @@ class KalvoxFaultTest : public ::testing::Test {
     for (const auto& e : fs::recursive_directory_iterator(dir_)) {
       const auto status = e.symlink_status();
       const std::string name = fs::relative(e.path(), dir_).string();
-      if (fs::is_symlink(status)) files[name] = "link to " + fs::read_symlink(e.path()).string();
+      if (fs::is_symlink(status))
+        files[name] = "link to " + fs::read_symlink(e.path()).string();
       else if (fs::is_regular_file(status) && e.file_size() > (1u << 26))
         files[name] = "size " + std::to_string(e.file_size());
-      else if (fs::is_regular_file(status)) files[name] = slurp(e.path());
-      else files[name] = "kind " + std::to_string(static_cast<int>(status.type()));
+      else if (fs::is_regular_file(status))
+        files[name] = slurp(e.path());
+      else
+        files[name] = "kind " + std::to_string(static_cast<int>(status.type()));
     }
     return files;
   }

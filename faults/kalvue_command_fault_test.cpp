@@ -33,19 +33,19 @@ class KalvueCommandFaultTest : public QObject {
     const QString end = QStringLiteral("--quit-at-end");
     QTest::newRow("missing input") << QStringList{"--input", "missing.wav", "--record", "old.49", end} << 1
                                    << "missing.wav";
-    QTest::newRow("input without samples") << QStringList{"--input", "words.wav", "--record", "old.49", end} << 1
-                                           << "words.wav";
+    QTest::newRow("input without samples")
+        << QStringList{"--input", "words.wav", "--record", "old.49", end} << 1 << "words.wav";
     QTest::newRow("FIFO input") << QStringList{"--input", "fifo", "--record", "old.49", end} << 1 << "not seekable";
     QTest::newRow("record into a FIFO") << QStringList{"--input", "short.wav", "--record", "fifo", end} << 1
                                         << "not a regular file";
-    QTest::newRow("record over the input") << QStringList{"--input", "short.wav", "--record", "./short.wav", end}
-                                           << 2 << "same file";
+    QTest::newRow("record over the input")
+        << QStringList{"--input", "short.wav", "--record", "./short.wav", end} << 2 << "same file";
     for (const char* seconds : {"nan", "inf", "1e300", "2147484", "0", "-1", " 3", "0x10"}) {
       QTest::newRow(qPrintable(QStringLiteral("--seconds '%1'").arg(seconds)))
           << QStringList{"--input", "short.wav", "--record", "old.49", "--seconds", seconds} << 2 << "--seconds";
     }
-    QTest::newRow("repeated option") << QStringList{"--input", "short.wav", "--record", "old.49", "--seconds", "1",
-                                                    "--seconds", "2"}
+    QTest::newRow("repeated option") << QStringList{"--input",   "short.wav", "--record",  "old.49",
+                                                    "--seconds", "1",         "--seconds", "2"}
                                      << 2 << "more than once";
   }
 

@@ -58,7 +58,8 @@ bool LiveSoundFaultTest::takeAway(const QString& how) {
     server_.stop();
     return true;
   }
-  const QByteArray modules = server_.pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("modules")});
+  const QByteArray modules =
+      server_.pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("modules")});
   for (const QByteArray& line : modules.split('\n')) {
     if (line.contains("module-remap-source"))
       return !server_.pactl({QStringLiteral("unload-module"), QString::fromLatin1(line.split('\t').front())}).isNull();
@@ -68,9 +69,10 @@ bool LiveSoundFaultTest::takeAway(const QString& how) {
 
 bool LiveSoundFaultTest::bringBack(const QString& how) {
   if (how == QLatin1String("server")) return server_.start();
-  return !server_.pactl({QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
-                         QStringLiteral("source_name=kal_capture"), QStringLiteral("master=kal_null.monitor"),
-                         QStringLiteral("source_properties=device.description=KalvoxCapture")})
+  return !server_
+              .pactl({QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
+                      QStringLiteral("source_name=kal_capture"), QStringLiteral("master=kal_null.monitor"),
+                      QStringLiteral("source_properties=device.description=KalvoxCapture")})
               .isNull() &&
          !server_.pactl({QStringLiteral("set-default-source"), QStringLiteral("kal_capture")}).isNull();
 }
@@ -106,9 +108,9 @@ void LiveSoundFaultTest::the_receiver_comes_back_when_the_sound_input_does() {
   QVERIFY(bringBack(how));
   QElapsedTimer back;
   back.start();
-  QTRY_VERIFY2_WITH_TIMEOUT(d.statusText().contains(QStringLiteral("again")) &&
-                                !d.statusText().contains(QStringLiteral("trying")),
-                            qPrintable(d.statusText()), kPatienceMs);
+  QTRY_VERIFY2_WITH_TIMEOUT(
+      d.statusText().contains(QStringLiteral("again")) && !d.statusText().contains(QStringLiteral("trying")),
+      qPrintable(d.statusText()), kPatienceMs);
   qInfo("%s: recording again %lld ms after the input came back", qPrintable(how), back.elapsed());
   QVERIFY(d.isVisible());
 

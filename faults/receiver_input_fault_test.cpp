@@ -61,9 +61,9 @@ void ReceiverInputFaultTest::sound_files_that_deliver_nothing_are_said_in_the_st
   }
   {
     // A WAV header that announces no samples at all.
-    static const unsigned char kHeader[44] = {
-        'R', 'I', 'F', 'F', 36, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0, 1, 0,
-        0x80, 0x25, 0, 0, 0, 0x4B, 0, 0, 2, 0, 16, 0, 'd', 'a', 't', 'a', 0, 0, 0, 0};
+    static const unsigned char kHeader[44] = {'R', 'I', 'F', 'F', 36, 0, 0,   0,   'W', 'A',  'V',  'E', 'f', 'm', 't',
+                                              ' ', 16,  0,   0,   0,  1, 0,   1,   0,   0x80, 0x25, 0,   0,   0,   0x4B,
+                                              0,   0,   2,   0,   16, 0, 'd', 'a', 't', 'a',  0,    0,   0,   0};
     QFile f(headerOnly);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(reinterpret_cast<const char*>(kHeader), sizeof kHeader);

@@ -66,8 +66,7 @@ class SoundFileFaultTest : public ::testing::Test {
 TEST_F(SoundFileFaultTest, FloatSamplesOutsideTheRangeAreLimited) {
   constexpr float kInf = std::numeric_limits<float>::infinity();
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  const std::string path =
-      writeFloatWav("odd.wav", {0.5f, nan, kInf, -kInf, 3.0f, -3.0f, -nan, 0.25f});
+  const std::string path = writeFloatWav("odd.wav", {0.5f, nan, kInf, -kInf, 3.0f, -3.0f, -nan, 0.25f});
   SoundFileReader reader(path, kRxSampleRate);
   const std::vector<std::int16_t> samples = reader.readAll();
   const std::vector<std::int16_t> expected = {16384, 0, 32767, -32768, 32767, -32768, 0, 8192};
@@ -116,8 +115,7 @@ TEST_F(SoundFileFaultTest, LengthClaimedByTheHeaderIsOnlyAHint) {
 // instead of being converted into thousands of times as many samples.
 TEST_F(SoundFileFaultTest, RateFarBelowAnySoundIsRefused) {
   for (const int rate : {1, 2, 999}) {
-    const std::string path =
-        writeShortFile("rate" + std::to_string(rate) + ".wav", SF_FORMAT_WAV, rate, 2000);
+    const std::string path = writeShortFile("rate" + std::to_string(rate) + ".wav", SF_FORMAT_WAV, rate, 2000);
     try {
       SoundFileReader reader(path, kRxSampleRate);
       ADD_FAILURE() << rate << " samples/s accepted";

@@ -30,8 +30,10 @@ class TransmitterFaultTest : public ::testing::Test {
   // A 2 s test pattern video; the arguments are fixed test text.
   fs::path makeVideo(const std::string& name) {
     const fs::path path = dir_ / name;
-    const std::string cmd = "ffmpeg -v error -nostdin -y -f lavfi -i testsrc=size=160x128:rate=25:duration=2 "
-                            "-c:v mpeg4 -g 10 " + path.string();
+    const std::string cmd =
+        "ffmpeg -v error -nostdin -y -f lavfi -i testsrc=size=160x128:rate=25:duration=2 "
+        "-c:v mpeg4 -g 10 " +
+        path.string();
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
     return path;
   }

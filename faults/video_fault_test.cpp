@@ -35,8 +35,8 @@ class VideoFaultTest : public ::testing::Test {
   // A 1 s test pattern video; the arguments are fixed test text.
   fs::path makeVideo(const std::string& name, const std::string& codec) {
     const fs::path path = dir_ / name;
-    const std::string cmd = "ffmpeg -v error -nostdin -y -f lavfi -i testsrc=size=176x144:rate=25:duration=1 " +
-                            codec + " " + path.string();
+    const std::string cmd = "ffmpeg -v error -nostdin -y -f lavfi -i testsrc=size=176x144:rate=25:duration=1 " + codec +
+                            " " + path.string();
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
     return path;
   }
@@ -45,8 +45,8 @@ class VideoFaultTest : public ::testing::Test {
     std::ifstream in(source, std::ios::binary);
     std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
     bytes.resize(static_cast<std::size_t>(static_cast<double>(bytes.size()) * fraction));
-    const fs::path cut = dir_ / ("cut_" + std::to_string(static_cast<int>(fraction * 1000)) + "_" +
-                                 source.filename().string());
+    const fs::path cut =
+        dir_ / ("cut_" + std::to_string(static_cast<int>(fraction * 1000)) + "_" + source.filename().string());
     std::ofstream(cut, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return cut;
   }

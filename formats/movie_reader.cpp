@@ -13,9 +13,7 @@
 
 namespace kal {
 
-std::uint64_t movieLoadedLength(std::uint64_t fileLength) {
-  return fileLength + fileLength % kFrameBytes;
-}
+std::uint64_t movieLoadedLength(std::uint64_t fileLength) { return fileLength + fileLength % kFrameBytes; }
 
 int moviePositionCount(std::uint64_t loadedLength) {
   // Computed in floating point and rounded half to even (the default rounding
@@ -24,9 +22,7 @@ int moviePositionCount(std::uint64_t loadedLength) {
   return static_cast<int>(std::nearbyint(frames - 2.0));
 }
 
-std::uint64_t movieFrameCount(std::uint64_t fileLength) {
-  return (fileLength + kFrameBytes - 1) / kFrameBytes;
-}
+std::uint64_t movieFrameCount(std::uint64_t fileLength) { return (fileLength + kFrameBytes - 1) / kFrameBytes; }
 
 LoadedMovie movieFromBytes(std::vector<unsigned char> fileBytes) {
   LoadedMovie movie;
@@ -47,8 +43,7 @@ constexpr std::uint64_t kWindowLead = kWindowBytes / 8;
 
 }  // namespace
 
-MovieFileWindow::MovieFileWindow(int fd, std::uint64_t fileLength)
-    : fd_(fd), fileLength_(fileLength) {}
+MovieFileWindow::MovieFileWindow(int fd, std::uint64_t fileLength) : fd_(fd), fileLength_(fileLength) {}
 
 MovieFileWindow::~MovieFileWindow() { ::close(fd_); }
 
@@ -59,8 +54,7 @@ void MovieFileWindow::load(std::uint64_t offset) {
   bytes_.resize(end > begin_ ? end - begin_ : 0);
   std::size_t got = 0;
   while (got < bytes_.size()) {
-    const ssize_t n = ::pread(fd_, bytes_.data() + got, bytes_.size() - got,
-                              static_cast<off_t>(begin_ + got));
+    const ssize_t n = ::pread(fd_, bytes_.data() + got, bytes_.size() - got, static_cast<off_t>(begin_ + got));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     got += static_cast<std::size_t>(n);
@@ -96,8 +90,7 @@ MovieReadResult readMovieFile(const std::string& path, std::uint64_t inMemoryByt
   }
   const std::uint64_t frames = movieFrameCount(length);
   if (frames > kMaxMovieFrames) {
-    result.error = path + " holds " + std::to_string(frames) +
-                   " frames; at most " + std::to_string(kMaxMovieFrames) +
+    result.error = path + " holds " + std::to_string(frames) + " frames; at most " + std::to_string(kMaxMovieFrames) +
                    " can be played";
     return result;
   }

@@ -61,10 +61,10 @@ class MovieFileWindow {
 
 // A movie ready to play: held in memory, or read from its file as needed.
 struct LoadedMovie {
-  std::vector<unsigned char> data;  // in memory: file bytes and the appended spaces
+  std::vector<unsigned char> data;        // in memory: file bytes and the appended spaces
   std::shared_ptr<MovieFileWindow> file;  // set instead when read from the file
-  std::uint64_t fileLength = 0;     // bytes in the file itself
-  std::uint64_t loadedLength = 0;   // fileLength with the appended spaces
+  std::uint64_t fileLength = 0;           // bytes in the file itself
+  std::uint64_t loadedLength = 0;         // fileLength with the appended spaces
   int positionCount = 0;
 
   // Byte at `offset` of the loaded data. Windows that reach beyond the loaded

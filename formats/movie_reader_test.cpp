@@ -22,11 +22,11 @@ TEST(MovieReader, PositionCountsForWholeAndPartialFiles) {
       {0, 0, -2},
       {F, F, -1},
       {2 * F, 2 * F, 0},
-      {50 * F, 50 * F, 48},               // one block of 352800 bytes
-      {10 * F + 1000, 72560, 8},          // 8.283
-      {10 * F + 2000, 74560, 9},          // 8.567
-      {10 * F + 1764, 10 * F + 3528, 8},  // 8.5 ties to even
-      {11 * F + 1764, 11 * F + 3528, 10}, // 9.5 ties to even
+      {50 * F, 50 * F, 48},                // one block of 352800 bytes
+      {10 * F + 1000, 72560, 8},           // 8.283
+      {10 * F + 2000, 74560, 9},           // 8.567
+      {10 * F + 1764, 10 * F + 3528, 8},   // 8.5 ties to even
+      {11 * F + 1764, 11 * F + 3528, 10},  // 9.5 ties to even
       {10 * F + 1765, 10 * F + 3530, 9},
       {10 * F + 5291, 10 * F + 10582, 9},
       {10 * F + 5292, 10 * F + 10584, 10},  // 9.5 ties to even
@@ -63,8 +63,7 @@ TEST(MovieReader, PartialFrameIsPaddedWithSpacesAndNothingIsReadBeyond) {
 class MovieFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("kal_movie_reader_" + std::to_string(::getpid()));
+    dir_ = std::filesystem::temp_directory_path() / ("kal_movie_reader_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir_);
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
@@ -135,7 +134,8 @@ TEST_F(MovieFileTest, LongFilesAreReadAsTheyPlay) {
   const std::size_t end = whole.loadedLength + 2 * kFrameBytes;
   std::vector<std::size_t> offsets;
   for (std::size_t o = 0; o < end; o += 997) offsets.push_back(o);
-  for (std::size_t o = end; o-- > 0;) if (o % 1499 == 0) offsets.push_back(o);
+  for (std::size_t o = end; o-- > 0;)
+    if (o % 1499 == 0) offsets.push_back(o);
   for (std::size_t f = 0; f < 400; f += 37) {
     for (std::size_t k = 0; k < 17; ++k) offsets.push_back((f + k) * kFrameBytes + 3 * k);
   }

@@ -17,7 +17,7 @@ inline constexpr int kTxSamplePairsPerPicture = kTxSamplesPerPicture / 2;       
 inline constexpr int kRxSampleRate = 9600;
 inline constexpr int kRxSamplesPerLine = 256;
 inline constexpr int kCaptureSamples = kRxSamplesPerLine * kLinesPerPicture;  // 12288
-inline constexpr int kHistoryLines = 2 * kLinesPerPicture;                     // 96
+inline constexpr int kHistoryLines = 2 * kLinesPerPicture;                    // 96
 inline constexpr int kHistorySamples = 2 * kCaptureSamples;                   // 24576
 
 // Carrier k rests at k * 37.5 Hz (48000 / 1280 = 9600 / 256).
@@ -68,7 +68,7 @@ inline constexpr float kTwoPiFloat = 6.2831855f;
 // 24-bit, bottom-up rows of blue, green, red bytes.
 inline constexpr int kSourceWidth = 96;
 inline constexpr int kSourceHeight = 128;
-inline constexpr int kCaptureRowBytes = kSourceWidth * 3;                    // 288
+inline constexpr int kCaptureRowBytes = kSourceWidth * 3;                     // 288
 inline constexpr int kCaptureBitmapBytes = kCaptureRowBytes * kSourceHeight;  // 36864
 
 // The transmitter's picture area, of which the middle 96 columns are sent.

@@ -41,9 +41,14 @@ std::vector<std::uint8_t> bytesOf(const std::string& text) { return {text.begin(
 
 // Eight vertical colour bars over a grey ramp, as a capture bitmap.
 std::vector<std::uint8_t> colourBars() {
-  static constexpr std::array<std::array<std::uint8_t, 3>, 8> kBars = {{
-      {255, 255, 255}, {0, 255, 255}, {255, 255, 0}, {0, 255, 0},
-      {255, 0, 255}, {0, 0, 255}, {255, 0, 0}, {0, 0, 0}}};  // blue, green, red
+  static constexpr std::array<std::array<std::uint8_t, 3>, 8> kBars = {{{255, 255, 255},
+                                                                        {0, 255, 255},
+                                                                        {255, 255, 0},
+                                                                        {0, 255, 0},
+                                                                        {255, 0, 255},
+                                                                        {0, 0, 255},
+                                                                        {255, 0, 0},
+                                                                        {0, 0, 0}}};  // blue, green, red
   std::vector<std::uint8_t> bitmap(kal::kCaptureBitmapBytes);
   for (int row = 0; row < kal::kSourceHeight; ++row) {
     for (int x = 0; x < kal::kSourceWidth; ++x) {
@@ -81,8 +86,7 @@ void writeSound(const fs::path& path, std::span<const std::int16_t> signal48k, i
 // Writes the signal in another container than the encoder's 16-bit WAV, so
 // that the reader's other paths (float samples, several channels, compressed
 // formats) have seeds too. The signal is taken as it is, at `rate`.
-void writeSoundAs(const fs::path& path, std::span<const std::int16_t> signal, int rate,
-                  int channels, int format) {
+void writeSoundAs(const fs::path& path, std::span<const std::int16_t> signal, int rate, int channels, int format) {
   fs::create_directories(path.parent_path());
   SF_INFO info{};
   info.samplerate = rate;
@@ -122,16 +126,16 @@ std::vector<std::uint8_t> recordMovie(const std::vector<std::int16_t>& signal48k
   return readFile(moviePath);
 }
 
-std::vector<std::uint8_t> movieSeed(std::array<std::uint8_t, 5> parameters,
-                                    const std::vector<std::uint8_t>& movie, std::size_t length) {
+std::vector<std::uint8_t> movieSeed(std::array<std::uint8_t, 5> parameters, const std::vector<std::uint8_t>& movie,
+                                    std::size_t length) {
   std::vector<std::uint8_t> seed(parameters.begin(), parameters.end());
   seed.insert(seed.end(), movie.begin(), movie.begin() + static_cast<std::ptrdiff_t>(length));
   return seed;
 }
 
 // The receiver chain's settings bytes, then `count` received samples.
-std::vector<std::uint8_t> chainSeed(std::array<std::uint8_t, 9> settings,
-                                    const std::vector<std::int16_t>& received, std::size_t count) {
+std::vector<std::uint8_t> chainSeed(std::array<std::uint8_t, 9> settings, const std::vector<std::int16_t>& received,
+                                    std::size_t count) {
   std::vector<std::uint8_t> seed(settings.begin(), settings.end());
   for (std::size_t n = 0; n < count; ++n) {
     const auto v = static_cast<std::uint16_t>(received[n]);
@@ -167,14 +171,12 @@ int main(int argc, char** argv) {
     // transmitter's rate and at a rate that needs conversion.
     const std::span<const std::int16_t> piece(signal.data(), kal::kTxSamplesPerLine * 8);
     writeSound(root / "sound_file" / "signal_9600.wav", piece, kal::kRxSampleRate);
-    writeSound(root / "sound_file" / "signal_48000.wav", piece.first(kal::kTxSamplesPerLine * 2),
-               kal::kTxSampleRate);
+    writeSound(root / "sound_file" / "signal_48000.wav", piece.first(kal::kTxSamplesPerLine * 2), kal::kTxSampleRate);
     writeSound(root / "sound_file" / "signal_8000.wav", piece, 8000);
     const std::span<const std::int16_t> shortPiece = piece.first(1024);
     writeSoundAs(root / "sound_file" / "float_9600.wav", shortPiece, kal::kRxSampleRate, 1,
                  SF_FORMAT_WAV | SF_FORMAT_FLOAT);
-    writeSoundAs(root / "sound_file" / "stereo_11025.wav", shortPiece, 11025, 2,
-                 SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    writeSoundAs(root / "sound_file" / "stereo_11025.wav", shortPiece, 11025, 2, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
     writeSoundAs(root / "sound_file" / "signal_9600.flac", shortPiece, kal::kRxSampleRate, 1,
                  SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
 
@@ -183,8 +185,7 @@ int main(int argc, char** argv) {
     const std::vector<std::uint8_t> movie = recordMovie(signal, 3, scratch);
     if (movie.size() != 3u * kal::kFrameBytes) throw std::runtime_error("unexpected movie size");
     writeFile(root / "movie" / "three_frames", movieSeed({1, 0, 0, 0, 89}, movie, movie.size()));
-    writeFile(root / "movie" / "partial_frame",
-              movieSeed({16, 1, 0, 20, 128}, movie, 2 * kal::kFrameBytes + 500));
+    writeFile(root / "movie" / "partial_frame", movieSeed({16, 1, 0, 20, 128}, movie, 2 * kal::kFrameBytes + 500));
     writeFile(root / "movie" / "short", movieSeed({4, 0, 0, 0, 89}, movie, 300));
 
     // Receiver input: the start values over two buffers; tuned off by 1.5 Hz
@@ -204,14 +205,13 @@ int main(int argc, char** argv) {
     // Command lines, arguments separated by zero bytes.
     writeFile(root / "command_line" / "encode",
               argvSeed({"encode", "card.png", "-o", "s.wav", "--rate", "9600", "--repeat=3"}));
-    writeFile(root / "command_line" / "decode",
-              argvSeed({"decode", "s.wav", "--movie", "r.49", "--tune", "-1.5", "--noise=heavy", "--large",
-                        "--", "-x"}));
+    writeFile(root / "command_line" / "decode", argvSeed({"decode", "s.wav", "--movie", "r.49", "--tune", "-1.5",
+                                                          "--noise=heavy", "--large", "--", "-x"}));
     writeFile(root / "command_line" / "view",
               argvSeed({"view", "r.49", "--png-dir", "out", "--average", "16", "--ticks=5", "-h"}));
     writeFile(root / "command_line" / "channel",
-              argvSeed({"channel", "s.wav", "r.wav", "--snr", "6", "--shift=-37.5", "--drift", "0.2", "--clock-ppm", "1000",
-                        "--fading", "moderate", "--seed", "7", "--band", "300-3000"}));
+              argvSeed({"channel", "s.wav", "r.wav", "--snr", "6", "--shift=-37.5", "--drift", "0.2", "--clock-ppm",
+                        "1000", "--fading", "moderate", "--seed", "7", "--band", "300-3000"}));
     writeFile(root / "command_line" / "channel_no_noise",
               argvSeed({"channel", "s.wav", "r.wav", "--snr=none", "--shift", "0", "--band=0-24000"}));
     writeFile(root / "command_line" / "compare", argvSeed({"compare", "a.png", "b.png"}));

@@ -41,8 +41,8 @@ kal::ReceiverSettings settingsFrom(const std::uint8_t* s) {
   r.noiseFilter = flags & 2;
   r.horizontalFilter = flags & 4;
   r.verticalInterpolation = flags & 8;
-  constexpr std::array<kal::NoiseStrength, 4> strengths = {kal::kNoiseLight, kal::kNoiseMedium,
-                                                          kal::kNoiseHeavy, kal::kNoiseLight};
+  constexpr std::array<kal::NoiseStrength, 4> strengths = {kal::kNoiseLight, kal::kNoiseMedium, kal::kNoiseHeavy,
+                                                           kal::kNoiseLight};
   r.noiseStrength = strengths[(flags >> 4) & 3];
   r.screenSize = flags & 64 ? kal::ScreenSize::Large : kal::ScreenSize::Small;
   return r;

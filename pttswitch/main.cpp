@@ -19,13 +19,11 @@ const char kUsage[] =
 
 }  // namespace
 
-int main(int argc, char* argv[])
-{
-    if (const int status = kal::answerBeforeWindow("kalkey", kUsage, argc, argv); status >= 0)
-        return status;
-    QApplication application(argc, argv);
-    kal::PosixSerialPort port;
-    kal::PttDialog dialog(port);
-    dialog.exec();
-    return 0;
+int main(int argc, char* argv[]) {
+  if (const int status = kal::answerBeforeWindow("kalkey", kUsage, argc, argv); status >= 0) return status;
+  QApplication application(argc, argv);
+  kal::PosixSerialPort port;
+  kal::PttDialog dialog(port);
+  dialog.exec();
+  return 0;
 }

@@ -11,4 +11,4 @@ namespace kal {
 // failed open (0 when unknown).
 std::string portFailureText(const std::string& portText, const std::string& device, int error);
 
-} // namespace kal
+}  // namespace kal

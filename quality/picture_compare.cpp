@@ -90,8 +90,7 @@ ColourError meanColourError(std::span<const std::uint8_t> sent, std::span<const 
   return e;
 }
 
-std::vector<ColourError> colourBlockErrors(std::span<const std::uint8_t> sent,
-                                           std::span<const std::uint8_t> received) {
+std::vector<ColourError> colourBlockErrors(std::span<const std::uint8_t> sent, std::span<const std::uint8_t> received) {
   std::vector<ColourError> errors;
   errors.reserve(kColourBlockRows * kBlockColumns);
   for (int by = 0; by < kColourBlockRows; ++by) {
@@ -107,9 +106,9 @@ std::vector<ColourError> colourBlockErrors(std::span<const std::uint8_t> sent,
 Comparison comparePictures(std::span<const std::uint8_t> sent, std::span<const std::uint8_t> received) {
   Comparison c;
   c.lumaCorrelation = lumaCorrelation(sent, received);
-  c.meanError = meanColourError(sent, received,
-                                {kFirstSentColumn, kColourFirstRow, kSourceWidth - kFirstSentColumn,
-                                 kLumaLastRow - kColourFirstRow + 1});
+  c.meanError = meanColourError(
+      sent, received,
+      {kFirstSentColumn, kColourFirstRow, kSourceWidth - kFirstSentColumn, kLumaLastRow - kColourFirstRow + 1});
   for (const ColourError& e : colourBlockErrors(sent, received)) {
     if (e.largest() > c.worstBlock.largest()) c.worstBlock = e;
   }

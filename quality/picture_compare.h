@@ -19,8 +19,8 @@ inline constexpr std::size_t kPictureBytes = std::size_t{kSourceWidth} * kSource
 inline constexpr int kLumaFirstRow = 18;
 inline constexpr int kLumaLastRow = 89;
 inline constexpr int kFirstSentColumn = 2;
-inline constexpr int kLumaBlockRows = (kLumaLastRow - kLumaFirstRow + 1) / 2;       // 36
-inline constexpr int kBlockColumns = (kSourceWidth - kFirstSentColumn) / 2;          // 47
+inline constexpr int kLumaBlockRows = (kLumaLastRow - kLumaFirstRow + 1) / 2;  // 36
+inline constexpr int kBlockColumns = (kSourceWidth - kFirstSentColumn) / 2;    // 47
 // The colour band: rows 22..93, cut into colour blocks of one column pair by
 // the 8 rows of one red-difference carrier.
 inline constexpr int kColourFirstRow = 22;
@@ -51,8 +51,7 @@ ColourError meanColourError(std::span<const std::uint8_t> sent, std::span<const 
                             const Rect& area);
 
 // The error of each colour block (9 x 47, top first, left to right).
-std::vector<ColourError> colourBlockErrors(std::span<const std::uint8_t> sent,
-                                           std::span<const std::uint8_t> received);
+std::vector<ColourError> colourBlockErrors(std::span<const std::uint8_t> sent, std::span<const std::uint8_t> received);
 
 struct Comparison {
   double lumaCorrelation = 0.0;

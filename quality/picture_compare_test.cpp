@@ -38,14 +38,14 @@ TEST(PictureCompare, LumaCorrelationOfKnownChanges) {
       {"same", [](int, int, int, int v) { return v; }, 1.0, 1.0},
       {"negative", [](int, int, int, int v) { return 255 - v; }, -1.0, -1.0},
       {"darker and lifted", [](int, int, int, int v) { return v / 2 + 60; }, 0.999, 1.0},
-      {"outside the luma band", [](int x, int y, int, int v) { return (y < 18 || y > 89 || x < 2) ? 255 - v : v; },
-       1.0, 1.0},
+      {"outside the luma band", [](int x, int y, int, int v) { return (y < 18 || y > 89 || x < 2) ? 255 - v : v; }, 1.0,
+       1.0},
       {"inside a block, same mean",
-       [](int x, int y, int, int v) { return (y >= 18 && y <= 89 && x >= 2) ? v + ((x + y) % 2 ? 3 : -3) : v; },
-       0.999, 1.0},
+       [](int x, int y, int, int v) { return (y >= 18 && y <= 89 && x >= 2) ? v + ((x + y) % 2 ? 3 : -3) : v; }, 0.999,
+       1.0},
       {"flat", [](int, int, int, int) { return 100; }, 0.0, 0.0},
-      {"noisy", [](int x, int y, int c, int v) { return v + ((x * 7919 + y * 104729 + c * 31) % 61) - 30; },
-       0.9, 0.999},
+      {"noisy", [](int x, int y, int c, int v) { return v + ((x * 7919 + y * 104729 + c * 31) % 61) - 30; }, 0.9,
+       0.999},
   };
   for (const Case& c : cases) {
     const double r = lumaCorrelation(sent, changed(sent, c.change));
@@ -74,9 +74,8 @@ TEST(PictureCompare, ColourErrorsPerAreaAndBlock) {
   const Bytes sent = drawTestPicture("bars");
   // Green 12 higher in one colour block of the red bar (columns 64-65, rows
   // 30-37) only.
-  const Bytes received = changed(sent, [](int x, int y, int c, int v) {
-    return (c == 1 && x >= 64 && x < 66 && y >= 30 && y < 38) ? v + 12 : v;
-  });
+  const Bytes received = changed(
+      sent, [](int x, int y, int c, int v) { return (c == 1 && x >= 64 && x < 66 && y >= 30 && y < 38) ? v + 12 : v; });
   const ColourError inBlock = meanColourError(sent, received, {64, 30, 2, 8});
   EXPECT_EQ(inBlock.green, 12.0);
   EXPECT_EQ(inBlock.red, 0.0);

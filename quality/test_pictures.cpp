@@ -86,8 +86,8 @@ Colour landscape(double x, double y) {
   if (sun <= 1) return {255, 225, 90};
   Colour sky = mix({40, 80, 190}, {190, 215, 240}, (y - 18) / 36);
   if (sun < 4) sky = mix({255, 220, 140}, sky, (sun - 1) / 3);
-  const double cloud = std::min({ellipseRadius2(x, y, 26, 30, 10, 4), ellipseRadius2(x, y, 33, 27, 7, 4),
-                                 ellipseRadius2(x, y, 20, 28, 6, 3)});
+  const double cloud = std::min(
+      {ellipseRadius2(x, y, 26, 30, 10, 4), ellipseRadius2(x, y, 33, 27, 7, 4), ellipseRadius2(x, y, 20, 28, 6, 3)});
   if (cloud < 1) sky = mix({250, 250, 250}, sky, cloud * cloud);
   return sky;
 }
@@ -124,12 +124,11 @@ Colour portrait(double x, double y) {
   return skin;
 }
 
-constexpr int kBarWidth = 12;  // six column pairs
+constexpr int kBarWidth = 12;                   // six column pairs
 constexpr int kBarsTop = 22, kBarsBottom = 58;  // two blue-difference bands
 
-const ColourBar kBars[] = {
-    {{}, 255, 255, 255}, {{}, 255, 255, 0}, {{}, 0, 255, 255}, {{}, 0, 255, 0},
-    {{}, 255, 0, 255},   {{}, 255, 0, 0},   {{}, 0, 0, 255},   {{}, 0, 0, 0}};
+const ColourBar kBars[] = {{{}, 255, 255, 255}, {{}, 255, 255, 0}, {{}, 0, 255, 255}, {{}, 0, 255, 0},
+                           {{}, 255, 0, 255},   {{}, 255, 0, 0},   {{}, 0, 0, 255},   {{}, 0, 0, 0}};
 
 // Colour bars, a grey ramp, and white and black dots, squares and stripes of
 // several sizes on grey.
@@ -157,8 +156,8 @@ Colour bars(double x, double y) {
 // Coloured circles, squares, a triangle, rings and thin lines of several
 // sizes on a diagonal gradient.
 Colour shapes(double x, double y) {
-  if (inRect(x, y, 4, 86, 92, 87)) return {255, 255, 255};        // a one-pixel line
-  if (inRect(x, y, 4, 89, 92, 91)) return {20, 20, 20};           // a two-pixel line
+  if (inRect(x, y, 4, 86, 92, 87)) return {255, 255, 255};  // a one-pixel line
+  if (inRect(x, y, 4, 89, 92, 91)) return {20, 20, 20};     // a two-pixel line
   if (inEllipse(x, y, 20, 34, 10, 10)) return {230, 40, 40};
   if (inEllipse(x, y, 44, 30, 6, 6)) return {250, 210, 40};
   if (inEllipse(x, y, 58, 26, 3, 3)) return {40, 200, 60};
@@ -176,8 +175,7 @@ struct Entry {
   Colour (*scene)(double, double);
 };
 
-constexpr Entry kPictures[] = {
-    {"landscape", landscape}, {"portrait", portrait}, {"bars", bars}, {"shapes", shapes}};
+constexpr Entry kPictures[] = {{"landscape", landscape}, {"portrait", portrait}, {"bars", bars}, {"shapes", shapes}};
 
 }  // namespace
 

@@ -22,14 +22,14 @@ inline constexpr int kSubLineOffset2 = 85;
 inline constexpr int kSubLineOffset3 = 170;
 
 struct ReceiverSettings {
-  float fineTune = 0.0f;    // Hz, -4.0..+4.0 in steps of 0.02
-  float coarseTune = 0.0f;  // Hz, -20.0..+20.0 in steps of 0.1
-  int colourBalance = 67;   // -200..+200
+  float fineTune = 0.0f;                 // Hz, -4.0..+4.0 in steps of 0.02
+  float coarseTune = 0.0f;               // Hz, -20.0..+20.0 in steps of 0.1
+  int colourBalance = 67;                // -200..+200
   int subLineOffset2 = kSubLineOffset2;  // 85 or 0
   int subLineOffset3 = kSubLineOffset3;  // 170 or 0
-  int saturation = 200;  // 0..400
-  int contrast = 178;    // 0..256
-  int brightness = 0;    // 0..256
+  int saturation = 200;                  // 0..400
+  int contrast = 178;                    // 0..256
+  int brightness = 0;                    // 0..256
   bool noiseFilter = false;
   NoiseStrength noiseStrength = kNoiseLight;
   bool horizontalFilter = false;

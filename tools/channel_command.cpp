@@ -142,12 +142,14 @@ int simulateChannel(int argc, char** argv) {
   char snr[32] = "none";
   if (settings.snrDb) std::snprintf(snr, sizeof snr, "%g dB", *settings.snrDb);
   char drift[48] = "";
-  if (settings.driftHzPerSecond != 0) std::snprintf(drift, sizeof drift, " drifting %g Hz/s", settings.driftHzPerSecond);
-  std::printf("kalvox channel: %s: %lld samples at %d samples/s; shift %g Hz%s, SNR %s, clock %g ppm, "
-              "fading %s, seed %llu, band %g-%g Hz",
-              output.c_str(), static_cast<long long>(written), rate, settings.shiftHz, drift, snr,
-              settings.clockPpm, channel::fadingName(settings.fading),
-              static_cast<unsigned long long>(settings.seed), settings.bandLowHz, settings.bandHighHz);
+  if (settings.driftHzPerSecond != 0)
+    std::snprintf(drift, sizeof drift, " drifting %g Hz/s", settings.driftHzPerSecond);
+  std::printf(
+      "kalvox channel: %s: %lld samples at %d samples/s; shift %g Hz%s, SNR %s, clock %g ppm, "
+      "fading %s, seed %llu, band %g-%g Hz",
+      output.c_str(), static_cast<long long>(written), rate, settings.shiftHz, drift, snr, settings.clockPpm,
+      channel::fadingName(settings.fading), static_cast<unsigned long long>(settings.seed), settings.bandLowHz,
+      settings.bandHighHz);
   if (clipped > 0) std::printf("; %zu samples clipped at full scale", clipped);
   std::printf("\n");
   return 0;

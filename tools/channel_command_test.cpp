@@ -44,7 +44,6 @@ class ChannelCommandTest : public KalvoxCommandTest {
     SoundFileReader reader(file, own);
     return reader.readAll();
   }
-
 };
 
 // Rising zero crossings per second over the middle of the sound.

@@ -71,8 +71,8 @@ void checkChannelSettingsForRate(const channel::ChannelSettings& s, int sampleRa
     fail("--shift", hz(s.shiftHz) + " is not below half the input's sample rate (" + hz(nyquist) + ")");
   }
   if (!(s.bandLowHz < nyquist)) {
-    fail("--band", "the low edge " + hz(s.bandLowHz) + " is not below half the input's sample rate (" +
-                       hz(nyquist) + ")");
+    fail("--band",
+         "the low edge " + hz(s.bandLowHz) + " is not below half the input's sample rate (" + hz(nyquist) + ")");
   }
 }
 

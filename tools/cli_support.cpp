@@ -64,9 +64,7 @@ CommandError::CommandError(std::string subject, std::string reason)
       subject_(std::move(subject)),
       reason_(std::move(reason)) {}
 
-void fail(std::string subject, std::string reason) {
-  throw CommandError(std::move(subject), std::move(reason));
-}
+void fail(std::string subject, std::string reason) { throw CommandError(std::move(subject), std::move(reason)); }
 
 int reportError(std::string_view command, std::string_view subject, std::string_view reason) {
   std::string line = "kalvox ";
@@ -91,8 +89,7 @@ int runCommand(std::string_view command, const std::function<int()>& body) {
     status = body();
   } catch (const Stopped& s) {
     // Unwinding has removed this run's unfinished outputs.
-    reportError(command, {}, std::string("stopped by ") + ::strsignal(s.signal) +
-                                 "; unfinished outputs removed");
+    reportError(command, {}, std::string("stopped by ") + ::strsignal(s.signal) + "; unfinished outputs removed");
     endBySignal(s.signal);
   } catch (const CommandError& e) {
     status = reportError(command, e.subject(), e.reason());
@@ -128,8 +125,7 @@ long ParsedArgs::intValue(const std::string& name, long fallback, long min, long
   return text ? parseInt(name, *text, min, max) : fallback;
 }
 
-double ParsedArgs::doubleValue(const std::string& name, double fallback, double min,
-                               double max) const {
+double ParsedArgs::doubleValue(const std::string& name, double fallback, double min, double max) const {
   const auto text = value(name);
   if (!text) return fallback;
   const auto v = parseRealNumber(*text, min, max);
@@ -229,9 +225,12 @@ void writeImage(const QImage& image, const std::string& path) {
   std::transform(ext.begin(), ext.end(), ext.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   const char* format = nullptr;
-  if (ext == "png") format = "PNG";
-  else if (ext == "ppm") format = "PPM";
-  else if (ext == "bmp") format = "BMP";
+  if (ext == "png")
+    format = "PNG";
+  else if (ext == "ppm")
+    format = "PPM";
+  else if (ext == "bmp")
+    format = "BMP";
   if (!format) fail(path, "unknown picture type (use .png, .ppm or .bmp)");
   if (image.isNull()) fail(path, "no picture to write");
   AtomicOutputFile out(path);

@@ -57,7 +57,8 @@ int compare(int argc, char** argv) {
     std::fputs(kUsage, stdout);
     return 0;
   }
-  if (args.positional.size() != 2) fail("", "give the sent and the received picture: kalvox compare SENT.png RECEIVED.png");
+  if (args.positional.size() != 2)
+    fail("", "give the sent and the received picture: kalvox compare SENT.png RECEIVED.png");
   const std::vector<std::uint8_t> sent = readRgb(args.positional[0]);
   const std::vector<std::uint8_t> received = readRgb(args.positional[1]);
   const quality::Comparison c = quality::comparePictures(sent, received);

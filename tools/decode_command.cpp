@@ -176,7 +176,8 @@ int decode(int argc, char** argv) {
   const bool autoTune = args.has("--auto-tune");
   const auto picturesDir = args.value("--pictures");
   const bool fromStdin = input == "-";
-  if (fromStdin && !args.has("--raw-rate")) fail("-", "standard input needs --raw-rate RATE (raw signed 16-bit mono samples)");
+  if (fromStdin && !args.has("--raw-rate"))
+    fail("-", "standard input needs --raw-rate RATE (raw signed 16-bit mono samples)");
   if (!fromStdin && args.has("--raw-rate")) fail("--raw-rate", "only with - (standard input) as the input");
   const int rawRate = static_cast<int>(args.intValue("--raw-rate", kRxSampleRate, 1000, 768000));
   // The receiver's own chain runs unless only whole pictures are asked for.
@@ -293,22 +294,23 @@ int decode(int argc, char** argv) {
   if (folder) folder->keep();
   if (whole) whole->keep();
 
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   const double signal = static_cast<double>(buffers) * kCaptureSamples / kRxSampleRate;
   const long long pictures = (pngPath ? 1 : 0) + (folder ? static_cast<long long>(folder->count()) : 0);
   std::string found;
   if (automatic) {
     char text[160];
     std::snprintf(text, sizeof text, ", shift %+.2f Hz (%s)", lastShift,
-                  !automatic->tracker().started() ? "not found"
-                  : automatic->tracker().state() == LockState::Locked ? "locked" : "locking");
+                  !automatic->tracker().started()                     ? "not found"
+                  : automatic->tracker().state() == LockState::Locked ? "locked"
+                                                                      : "locking");
     found = text;
     if (whole) found += ", whole pictures " + std::to_string(whole->count());
   }
-  std::printf("kalvox decode: %lld buffer%s (%.2f s of signal), pictures %lld, movie frames %lld%s, %.3f s, %.0fx real time\n",
-              buffers, buffers == 1 ? "" : "s", signal, pictures, movie ? buffers : 0LL, found.c_str(), seconds,
-              seconds > 0 ? signal / seconds : 0.0);
+  std::printf(
+      "kalvox decode: %lld buffer%s (%.2f s of signal), pictures %lld, movie frames %lld%s, %.3f s, %.0fx real time\n",
+      buffers, buffers == 1 ? "" : "s", signal, pictures, movie ? buffers : 0LL, found.c_str(), seconds,
+      seconds > 0 ? signal / seconds : 0.0);
   return 0;
 }
 

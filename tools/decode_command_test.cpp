@@ -56,8 +56,7 @@ class DecodeCommand : public ::testing::Test {
   }
   int run(const std::string& args) {
     const std::string bin = std::string(std::getenv("KAL_BIN")) + "/kalvox";
-    const std::string cmd = "cd '" + dir_.string() + "' && '" + bin + "' decode " + args +
-                            " >stdout.txt 2>stderr.txt";
+    const std::string cmd = "cd '" + dir_.string() + "' && '" + bin + "' decode " + args + " >stdout.txt 2>stderr.txt";
     const int status = std::system(cmd.c_str());
     out_ = slurp(dir_ / "stdout.txt");
     err_ = slurp(dir_ / "stderr.txt");
@@ -92,7 +91,8 @@ TEST_F(DecodeCommand, WritesTheRecordersMovieAndThePictures) {
   ASSERT_TRUE(chain.recorder().open((dir_ / "reference.49").string()));
   chain.recorder().toggleSaving();
   for (int b = 0; b < 2; ++b) {
-    chain.processBlock(std::span<const std::int16_t, kCaptureSamples>(samples.data() + b * kCaptureSamples, kCaptureSamples));
+    chain.processBlock(
+        std::span<const std::int16_t, kCaptureSamples>(samples.data() + b * kCaptureSamples, kCaptureSamples));
   }
   ASSERT_TRUE(chain.recorder().close());
   const std::string movie = slurp(dir_ / "out.49");

@@ -71,9 +71,8 @@ int encode(int argc, char** argv) {
       }
     }
     writer.commit();
-    std::printf("kalvox encode: %s: %ld picture period%s, %lld samples at %ld samples/s\n",
-                output->c_str(), total, total == 1 ? "" : "s",
-                static_cast<long long>(writer.fileSamples()), *rate);
+    std::printf("kalvox encode: %s: %ld picture period%s, %lld samples at %ld samples/s\n", output->c_str(), total,
+                total == 1 ? "" : "s", static_cast<long long>(writer.fileSamples()), *rate);
   } catch (const SoundFileError& e) {
     fail(*output, e.what());
   }

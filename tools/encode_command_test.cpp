@@ -44,7 +44,6 @@ class EncodeCommandTest : public KalvoxCommandTest {
     if (f) sf_close(f);
     return i;
   }
-
 };
 
 TEST_F(EncodeCommandTest, TestCardEncodesToWholePicturePeriods) {

@@ -46,15 +46,9 @@ int main(int argc, char** argv) {
     int (*run)(int, char**);
   };
   static constexpr Entry kCommands[] = {
-      {"encode", kal::runEncode},
-      {"decode", kal::runDecode},
-      {"view", kal::runView},
-      {"testcard", kal::runTestCard},
-      {"channel", kal::runChannel},
-      {"testpicture", kal::runTestPicture},
-      {"compare", kal::runCompare},
-      {"send", kal::runSend},
-      {"devices", kal::runDevices},
+      {"encode", kal::runEncode},     {"decode", kal::runDecode},   {"view", kal::runView},
+      {"testcard", kal::runTestCard}, {"channel", kal::runChannel}, {"testpicture", kal::runTestPicture},
+      {"compare", kal::runCompare},   {"send", kal::runSend},       {"devices", kal::runDevices},
   };
   for (const Entry& e : kCommands) {
     if (command == e.name) return e.run(argc - 1, argv + 1);

@@ -32,8 +32,8 @@ class PictureFolder {
  private:
   std::string dir_;
   std::string extension_;
-  std::set<std::string> before_;     // numbered pictures there before the run
-  std::vector<std::string> created_; // files this run added
+  std::set<std::string> before_;      // numbered pictures there before the run
+  std::vector<std::string> created_;  // files this run added
   std::size_t count_ = 0;
   bool madeFolder_ = false;
   bool kept_ = false;

@@ -40,7 +40,6 @@ constexpr const char* kUsage =
     "  --period MS      with --video: how long each picture shows (default 100)\n"
     "  --force          replace numbered pictures already in DIR\n";
 
-
 QImage toImage(const std::vector<std::uint8_t>& rgb, int width, int height) {
   return QImage(rgb.data(), width, height, width * 3, QImage::Format_RGB888).copy();
 }
@@ -51,17 +50,16 @@ void writeVideo(const ViewerCore& core, const MovieExportSettings& settings, con
   av_log_set_level(AV_LOG_ERROR);
   const bool terminal = ::isatty(STDERR_FILENO);
   std::string error;
-  const bool ok = exportMovie(core.movie(), settings, path,
-                              [&](int written, int total) {
-                                if (terminal)
-                                  std::fprintf(stderr, "\rkalvox view: %d of %d pictures", written, total);
-                                return true;
-                              },
-                              &error);
+  const bool ok = exportMovie(
+      core.movie(), settings, path,
+      [&](int written, int total) {
+        if (terminal) std::fprintf(stderr, "\rkalvox view: %d of %d pictures", written, total);
+        return true;
+      },
+      &error);
   if (terminal) std::fputs("\n", stderr);
   if (!ok) cli::fail(path, error);
-  std::printf("kalvox view: %d pictures in %s\n", exportPictureCount(core.movie(), settings.averaging),
-              path.c_str());
+  std::printf("kalvox view: %d pictures in %s\n", exportPictureCount(core.movie(), settings.averaging), path.c_str());
 }
 
 int view(int argc, char** argv) {
@@ -78,12 +76,10 @@ int view(int argc, char** argv) {
   if (args.has("--video") && video.empty()) cli::fail("--video", "needs the video file's name");
   if (dir.empty() && video.empty()) cli::fail("--png-dir", "needs the folder for the pictures");
   const int periodMs = static_cast<int>(args.intValue("--period", 100, 10, 60000));
-  const int averaging =
-      static_cast<int>(args.intValue("--average", 1, kMinAveraging, kMaxAveraging));
-  const int brightness = static_cast<int>(
-      args.intValue("--brightness", kStartViewerBrightness, 0, kMaxViewerBrightness));
-  const int contrast = static_cast<int>(
-      args.intValue("--contrast", kStartViewerContrast, 0, kMaxViewerContrast));
+  const int averaging = static_cast<int>(args.intValue("--average", 1, kMinAveraging, kMaxAveraging));
+  const int brightness =
+      static_cast<int>(args.intValue("--brightness", kStartViewerBrightness, 0, kMaxViewerBrightness));
+  const int contrast = static_cast<int>(args.intValue("--contrast", kStartViewerContrast, 0, kMaxViewerContrast));
   const std::string format = args.value("--format").value_or("png");
   if (format != "png" && format != "ppm" && format != "bmp") {
     cli::fail("--format", "expects png, ppm or bmp, not '" + format + "'");
@@ -113,9 +109,8 @@ int view(int argc, char** argv) {
     cli::checkStopped();
     core.tick();
     const auto& display = core.decoder().display();
-    const QImage image =
-        large ? toImage(largeViewPicture(display), kLargePictureWidth, kLargePictureHeight)
-              : toImage(smallViewPicture(display), kSmallPictureWidth, kSmallPictureHeight);
+    const QImage image = large ? toImage(largeViewPicture(display), kLargePictureWidth, kLargePictureHeight)
+                               : toImage(smallViewPicture(display), kSmallPictureWidth, kSmallPictureHeight);
     folder.write(image, t);
     if (ticks >= 1000 && t % 1000 == 0) {
       std::fprintf(stderr, "kalvox view: %ld of %ld pictures\n", t, ticks);
@@ -127,8 +122,7 @@ int view(int argc, char** argv) {
     std::fprintf(stderr,
                  "kalvox view: %s has %llu bytes, less than the %d frames a window reads; "
                  "the missing part is shown as spaces\n",
-                 path.c_str(), static_cast<unsigned long long>(core.movie().fileLength),
-                 averaging + 1);
+                 path.c_str(), static_cast<unsigned long long>(core.movie().fileLength), averaging + 1);
   }
   return 0;
 }

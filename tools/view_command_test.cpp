@@ -39,8 +39,8 @@ class ViewCommandTest : public ::testing::Test {
 
   CommandRun kalvox(const std::string& args) {
     const fs::path errFile = dir_ / "stderr.txt";
-    const std::string cmd = std::string(std::getenv("KAL_BIN")) + "/kalvox view " + args +
-                            " >/dev/null 2>" + errFile.string();
+    const std::string cmd =
+        std::string(std::getenv("KAL_BIN")) + "/kalvox view " + args + " >/dev/null 2>" + errFile.string();
     const int raw = std::system(cmd.c_str());
     std::ifstream in(errFile);
     std::string err((std::istreambuf_iterator<char>(in)), {});
@@ -63,24 +63,23 @@ TEST_F(ViewCommandTest, WritesOnePicturePerTick) {
   EXPECT_EQ(count(small), 48u);
   const QImage first((small / "000001.png").string().c_str());
   ASSERT_EQ(first.size(), QSize(288, 110));
-  EXPECT_EQ(first.pixel(0, 109), qRgb(0, 0, 0));      // nothing behind it
+  EXPECT_EQ(first.pixel(0, 109), qRgb(0, 0, 0));  // nothing behind it
   // All bytes 200: luma 200 with both colour differences +72 at the start settings.
   EXPECT_EQ(first.pixel(100, 50), qRgb(255, 0, 255));
-  EXPECT_EQ(first.pixel(100, 109), qRgb(0, 0, 0));    // bottom rows stay black
+  EXPECT_EQ(first.pixel(100, 109), qRgb(0, 0, 0));  // bottom rows stay black
 
   const fs::path large = dir_ / "large";
-  ASSERT_EQ(kalvox(file + " --png-dir " + large.string() +
-                   " --large --ticks 3 --brightness 0 --contrast 20 --format ppm")
-                .status,
-            0);
+  ASSERT_EQ(
+      kalvox(file + " --png-dir " + large.string() + " --large --ticks 3 --brightness 0 --contrast 20 --format ppm")
+          .status,
+      0);
   EXPECT_EQ(count(large), 3u);
   const QImage big((large / "000003.ppm").string().c_str());
   ASSERT_EQ(big.size(), QSize(513, 192));
   EXPECT_EQ(big.pixel(300, 50), qRgb(255, 255, 255));  // contrast 20: every pixel 256 - b
 
   // A one-frame file plays with the missing frame as spaces, and says so.
-  const CommandRun shortRun =
-      kalvox(movie("one.49", 7056, 200) + " --png-dir " + (dir_ / "one").string());
+  const CommandRun shortRun = kalvox(movie("one.49", 7056, 200) + " --png-dir " + (dir_ / "one").string());
   EXPECT_EQ(shortRun.status, 0);
   EXPECT_NE(shortRun.err.find("shown as spaces"), std::string::npos) << shortRun.err;
   EXPECT_EQ(count(dir_ / "one"), 1u);
@@ -106,7 +105,8 @@ TEST_F(ViewCommandTest, VideoHoldsThePicturesOfOneLoop) {
   for (int i = 0; i < 4; ++i) {
     char name[16];
     std::snprintf(name, sizeof name, "%06d.png", i + 1);
-    const QImage expected = QImage(QString::fromStdString((frames / name).string())).convertToFormat(QImage::Format_RGB888);
+    const QImage expected =
+        QImage(QString::fromStdString((frames / name).string())).convertToFormat(QImage::Format_RGB888);
     kal::RgbPicture picture;
     ASSERT_TRUE(back.frame(i, 288, 110, picture));
     const QImage decoded(picture.rgb.data(), 288, 110, 288 * 3, QImage::Format_RGB888);
@@ -133,7 +133,7 @@ TEST_F(ViewCommandTest, BadInputIsOneLineAndStatusTwo) {
   const std::string out = " --png-dir " + (dir_ / "out").string();
   const std::string cases[] = {
       (dir_ / "absent.49").string() + out,
-      file,                                // no --png-dir
+      file,  // no --png-dir
       file + out + " --average 17",
       file + out + " --contrast x",
       file + out + " --format gif",

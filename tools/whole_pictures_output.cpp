@@ -52,8 +52,8 @@ void WholePicturesOutput::write(const WholePicture& picture) {
   cli::writeImage(wholePictureImage(picture.rgb), path);
   written_.push_back(path);
   char row[160];
-  std::snprintf(row, sizeof row, "%lld,%.4f,%.2f,%.1f,%.1f\n", picture.number, picture.startSeconds,
-                picture.shiftHz, picture.ppm, picture.quality);
+  std::snprintf(row, sizeof row, "%lld,%.4f,%.2f,%.1f,%.1f\n", picture.number, picture.startSeconds, picture.shiftHz,
+                picture.ppm, picture.quality);
   table_ += row;
   writeTable();
   ++count_;

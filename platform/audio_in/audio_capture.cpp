@@ -124,8 +124,8 @@ void AudioCapture::readAvailable() {
   const QByteArray bytes = io_->readAll();
   if (bytes.isEmpty()) return;
   mono_.clear();
-  appendMonoInt16(std::as_bytes(std::span(bytes.constData(), static_cast<std::size_t>(bytes.size()))),
-                  format_, channels_, mono_);
+  appendMonoInt16(std::as_bytes(std::span(bytes.constData(), static_cast<std::size_t>(bytes.size()))), format_,
+                  channels_, mono_);
   if (resampler_) {
     resampled_.clear();
     resampler_->process(mono_, resampled_);

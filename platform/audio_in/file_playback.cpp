@@ -31,9 +31,7 @@ bool FilePlayback::load(const QString& path) {
   return true;
 }
 
-int FilePlayback::blockCount() const {
-  return static_cast<int>((samples_.size() + block_.size() - 1) / block_.size());
-}
+int FilePlayback::blockCount() const { return static_cast<int>((samples_.size() + block_.size() - 1) / block_.size()); }
 
 void FilePlayback::start() {
   delivered_ = 0;

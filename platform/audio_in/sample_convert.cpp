@@ -21,8 +21,7 @@ std::size_t bytesPerSample(DeviceSampleFormat format) {
 // One sample scaled to the 16-bit range.
 double sampleValue(const std::byte* p, DeviceSampleFormat format) {
   switch (format) {
-    case DeviceSampleFormat::UInt8:
-      return (static_cast<int>(std::to_integer<std::uint8_t>(*p)) - 128) * 256.0;
+    case DeviceSampleFormat::UInt8: return (static_cast<int>(std::to_integer<std::uint8_t>(*p)) - 128) * 256.0;
     case DeviceSampleFormat::Int16: {
       std::int16_t v;
       std::memcpy(&v, p, sizeof v);

@@ -86,7 +86,8 @@ bool AudioOutput::startDevice(QString* error, const QAudioDevice& requested, std
   } else {
     stream_ = std::make_unique<PeriodStream>();
     stream_->open(QIODevice::ReadOnly);
-    stream_->queuePeriod(std::vector<std::int16_t>(static_cast<std::size_t>(std::max<std::int64_t>(leadingSilence, 0)), 0));
+    stream_->queuePeriod(
+        std::vector<std::int16_t>(static_cast<std::size_t>(std::max<std::int64_t>(leadingSilence, 0)), 0));
   }
   connect(stream_.get(), &PeriodStream::periodHandedOver, this, [this] {
     ++handedOver_;
@@ -210,12 +211,12 @@ void AudioOutput::finish() {
     try {
       file_->commit();
     } catch (const std::exception& e) {
-      error = tr("cannot complete %1: %2")
-                  .arg(QString::fromStdString(file_->path()), QString::fromLocal8Bit(e.what()));
+      error = tr("cannot complete %1: %2").arg(QString::fromStdString(file_->path()), QString::fromLocal8Bit(e.what()));
     }
     file_.reset();
     stream_.reset();
-    QMetaObject::invokeMethod(this, [this, error] { emit finished(error); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, error] { emit finished(error); }, Qt::QueuedConnection);
     return;
   }
   if (sink_) {
@@ -224,7 +225,8 @@ void AudioOutput::finish() {
     QTimer::singleShot(static_cast<int>(bufferMs) + 500, this, &AudioOutput::finishDevice);
     return;
   }
-  QMetaObject::invokeMethod(this, [this] { emit finished(QString()); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this] { emit finished(QString()); }, Qt::QueuedConnection);
 }
 
 void AudioOutput::stopDevice() {

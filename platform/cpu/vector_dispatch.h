@@ -38,8 +38,8 @@ inline Level machineLevel() {
   __builtin_cpu_init();
   unsigned a = 0, b = 0, c = 0, d = 0;
   const bool lzcnt = __get_cpuid(0x80000001u, &a, &b, &c, &d) && (c & (1u << 5));
-  const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") &&
-                    __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") && lzcnt;
+  const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") && __builtin_cpu_supports("bmi") &&
+                    __builtin_cpu_supports("bmi2") && lzcnt;
   if (!avx2) return Level::plain;
   if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl")) return Level::avx512;
   return Level::avx2;

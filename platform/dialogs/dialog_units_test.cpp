@@ -15,11 +15,11 @@ TEST(DialogUnits, EightPointPlacesRoundToTheNearestPixel) {
     Rect pixels;
   };
   const Case cases[] = {
-      {{0, 80, 20, 15}, {0, 130, 30, 24}},     // kalcast play button
-      {{0, 80, 53, 14}, {0, 130, 80, 23}},     // kalcast video source
-      {{53, 80, 53, 14}, {80, 130, 80, 23}},   // kalcast video format: 79.5 -> 80
-      {{1, 1, 3, 3}, {2, 2, 5, 5}},            // 1.5 -> 2, 1.625 -> 2, 4.5 -> 5, 4.875 -> 5
-      {{-1, -3, 0, 0}, {-2, -5, 0, 0}},        // -1.5 -> -2, -4.875 -> -5
+      {{0, 80, 20, 15}, {0, 130, 30, 24}},    // kalcast play button
+      {{0, 80, 53, 14}, {0, 130, 80, 23}},    // kalcast video source
+      {{53, 80, 53, 14}, {80, 130, 80, 23}},  // kalcast video format: 79.5 -> 80
+      {{1, 1, 3, 3}, {2, 2, 5, 5}},           // 1.5 -> 2, 1.625 -> 2, 4.5 -> 5, 4.875 -> 5
+      {{-1, -3, 0, 0}, {-2, -5, 0, 0}},       // -1.5 -> -2, -4.875 -> -5
   };
   for (const Case& c : cases) {
     EXPECT_EQ(dialogUnitsToPixels(c.units, kEightPointBaseUnits), c.pixels)

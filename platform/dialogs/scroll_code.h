@@ -27,11 +27,9 @@ constexpr bool carriesPosition(ScrollCode code) {
     case ScrollCode::PageDown:
     case ScrollCode::ThumbTrack:
     case ScrollCode::Top:
-    case ScrollCode::Bottom:
-      return true;
+    case ScrollCode::Bottom: return true;
     case ScrollCode::ThumbPosition:
-    case ScrollCode::EndTrack:
-      return false;
+    case ScrollCode::EndTrack: return false;
   }
   return false;
 }

@@ -16,9 +16,7 @@ namespace {
 std::string errnoText(int err) { return std::strerror(err); }
 
 // The target's state, or false when it does not exist yet.
-bool targetStat(const std::string& target, struct stat& st) {
-  return ::stat(target.c_str(), &st) == 0;
-}
+bool targetStat(const std::string& target, struct stat& st) { return ::stat(target.c_str(), &st) == 0; }
 
 void refuseNonRegular(const struct stat& st) {
   if (S_ISDIR(st.st_mode)) throw OutputFileError("is a folder, not a file name");

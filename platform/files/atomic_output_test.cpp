@@ -39,9 +39,7 @@ class AtomicOutputTest : public ::testing::Test {
     s << in.rdbuf();
     return s.str();
   }
-  static void put(const std::string& file, const std::string& text) {
-    std::ofstream(file, std::ios::binary) << text;
-  }
+  static void put(const std::string& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
   static void replace(const std::string& file, const std::string& text) {
     AtomicOutput out(file);
     out.write(text.data(), text.size());
@@ -70,9 +68,8 @@ TEST_F(AtomicOutputTest, WhatIsNotARegularFileIsRefusedBeforeWriting) {
     std::string path;
     std::string reason;
   } cases[] = {
-      {"/dev/null", "is a device"},          {path("fifo"), "is a FIFO"},
-      {path("sock"), "is a socket"},         {path("folder"), "is a folder"},
-      {path("folder") + "/", "is a folder"}, {path("to-fifo"), "is a FIFO"},
+      {"/dev/null", "is a device"},    {path("fifo"), "is a FIFO"},           {path("sock"), "is a socket"},
+      {path("folder"), "is a folder"}, {path("folder") + "/", "is a folder"}, {path("to-fifo"), "is a FIFO"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);

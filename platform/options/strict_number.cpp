@@ -41,8 +41,7 @@ std::optional<double> parseRealNumber(std::string_view text, double min, double 
   if (!plainDigits(text, true)) return std::nullopt;
   double v = 0;
   const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (ec != std::errc() || ptr != text.data() + text.size() || !std::isfinite(v) || v < min ||
-      v > max) {
+  if (ec != std::errc() || ptr != text.data() + text.size() || !std::isfinite(v) || v < min || v > max) {
     return std::nullopt;
   }
   return v;
@@ -55,13 +54,12 @@ std::string numberText(double value) {
 }
 
 std::string wholeNumberExpected(std::string_view text, long min, long max) {
-  return "expects a whole number from " + std::to_string(min) + " to " + std::to_string(max) +
-         ", not '" + std::string(text) + "'";
+  return "expects a whole number from " + std::to_string(min) + " to " + std::to_string(max) + ", not '" +
+         std::string(text) + "'";
 }
 
 std::string realNumberExpected(std::string_view text, double min, double max) {
-  return "expects a number from " + numberText(min) + " to " + numberText(max) + ", not '" +
-         std::string(text) + "'";
+  return "expects a number from " + numberText(min) + " to " + numberText(max) + ", not '" + std::string(text) + "'";
 }
 
 }  // namespace kal

@@ -10,7 +10,7 @@ namespace {
 TEST(StrictNumber, OnlyPlainDecimalNumbersInRangeAreTaken) {
   const struct {
     const char* text;
-    std::optional<long> whole;  // in -24..24
+    std::optional<long> whole;   // in -24..24
     std::optional<double> real;  // in -24..24
   } cases[] = {
       {"3", 3, 3.0},

@@ -12,4 +12,4 @@ namespace kal {
 // port /dev/ttyS(N-1). Any other text, the empty one included, names nothing.
 std::optional<std::string> serialDevicePath(std::string_view portText);
 
-} // namespace kal
+}  // namespace kal

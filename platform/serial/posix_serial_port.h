@@ -11,27 +11,27 @@ namespace kal {
 // also honour, and which holds for root too). The control lines are changed with
 // the modem-control ioctls; the termios settings stay as the device had them.
 class PosixSerialPort final : public SerialPort {
-public:
-    PosixSerialPort() = default;
-    ~PosixSerialPort() override;
-    PosixSerialPort(const PosixSerialPort&) = delete;
-    PosixSerialPort& operator=(const PosixSerialPort&) = delete;
+ public:
+  PosixSerialPort() = default;
+  ~PosixSerialPort() override;
+  PosixSerialPort(const PosixSerialPort&) = delete;
+  PosixSerialPort& operator=(const PosixSerialPort&) = delete;
 
-    bool open(const std::string& device) override;
-    void close() override;
-    bool isOpen() const override { return fd_ >= 0; }
-    bool setDtr(bool asserted) override;
-    bool setRts(bool asserted) override;
+  bool open(const std::string& device) override;
+  void close() override;
+  bool isOpen() const override { return fd_ >= 0; }
+  bool setDtr(bool asserted) override;
+  bool setRts(bool asserted) override;
 
-    // errno of the last failed open or line change, 0 after success.
-    int lastError() const { return lastError_; }
-    int openError() const override { return lastError_; }
+  // errno of the last failed open or line change, 0 after success.
+  int lastError() const { return lastError_; }
+  int openError() const override { return lastError_; }
 
-private:
-    bool setLine(int line, bool asserted);
+ private:
+  bool setLine(int line, bool asserted);
 
-    int fd_ = -1;
-    int lastError_ = 0;
+  int fd_ = -1;
+  int lastError_ = 0;
 };
 
-} // namespace kal
+}  // namespace kal

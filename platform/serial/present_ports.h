@@ -18,4 +18,4 @@ std::vector<std::string> presentSerialPorts(const std::string& devRoot = "/dev",
 // ttyS0..31 the kernel makes have none).
 bool onBoardPortAnswers(const std::string& path);
 
-} // namespace kal
+}  // namespace kal

@@ -11,35 +11,31 @@
 namespace kal::testing {
 
 class PseudoTerminal {
-public:
-    PseudoTerminal()
-    {
-        controller_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (controller_ >= 0 && ::grantpt(controller_) == 0 && ::unlockpt(controller_) == 0) {
-            if (const char* name = ::ptsname(controller_))
-                path_ = name;
-        }
+ public:
+  PseudoTerminal() {
+    controller_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (controller_ >= 0 && ::grantpt(controller_) == 0 && ::unlockpt(controller_) == 0) {
+      if (const char* name = ::ptsname(controller_)) path_ = name;
     }
-    ~PseudoTerminal() { hangUp(); }
-    PseudoTerminal(const PseudoTerminal&) = delete;
-    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+  }
+  ~PseudoTerminal() { hangUp(); }
+  PseudoTerminal(const PseudoTerminal&) = delete;
+  PseudoTerminal& operator=(const PseudoTerminal&) = delete;
 
-    bool valid() const { return !path_.empty(); }
-    const std::string& path() const { return path_; }
+  bool valid() const { return !path_.empty(); }
+  const std::string& path() const { return path_; }
 
-    // Closes the controlling end: the device node goes away and every open
-    // descriptor of the subsidiary end is hung up, as when a USB adapter is
-    // pulled out.
-    void hangUp()
-    {
-        if (controller_ >= 0)
-            ::close(controller_);
-        controller_ = -1;
-    }
+  // Closes the controlling end: the device node goes away and every open
+  // descriptor of the subsidiary end is hung up, as when a USB adapter is
+  // pulled out.
+  void hangUp() {
+    if (controller_ >= 0) ::close(controller_);
+    controller_ = -1;
+  }
 
-private:
-    int controller_ = -1;
-    std::string path_;
+ private:
+  int controller_ = -1;
+  std::string path_;
 };
 
-} // namespace kal::testing
+}  // namespace kal::testing

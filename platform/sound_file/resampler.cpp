@@ -6,8 +6,7 @@
 
 namespace kal {
 
-Resampler::Resampler(double inputRate, double outputRate)
-    : inputRate_(inputRate), outputRate_(outputRate) {
+Resampler::Resampler(double inputRate, double outputRate) : inputRate_(inputRate), outputRate_(outputRate) {
   if (!(inputRate > 0) || !(outputRate > 0)) {
     throw std::runtime_error("sample rates must be positive");
   }
@@ -37,8 +36,7 @@ void Resampler::finish(std::vector<std::int16_t>& output) {
 
 // Runs soxr until it has taken all of `input` (or, with no input, until the
 // filter is empty), appending its output.
-void Resampler::drain(const std::int16_t* input, std::size_t count,
-                      std::vector<std::int16_t>& output) {
+void Resampler::drain(const std::int16_t* input, std::size_t count, std::vector<std::int16_t>& output) {
   constexpr std::size_t kChunk = 4096;
   const double ratio = outputRate_ / inputRate_;
   for (;;) {
@@ -47,8 +45,7 @@ void Resampler::drain(const std::int16_t* input, std::size_t count,
     output.resize(start + room);
     std::size_t used = 0;
     std::size_t produced = 0;
-    const soxr_error_t error =
-        soxr_process(soxr_, input, count, &used, output.data() + start, room, &produced);
+    const soxr_error_t error = soxr_process(soxr_, input, count, &used, output.data() + start, room, &produced);
     output.resize(start + produced);
     if (error) throw std::runtime_error(std::string("resampling failed: ") + soxr_strerror(error));
     if (input) {

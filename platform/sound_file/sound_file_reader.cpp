@@ -48,8 +48,7 @@ std::int16_t floatToSample(float v) {
 
 }  // namespace
 
-SoundFileReader::SoundFileReader(const std::string& path, int outputRate)
-    : outputRate_(outputRate) {
+SoundFileReader::SoundFileReader(const std::string& path, int outputRate) : outputRate_(outputRate) {
   if (outputRate <= 0) throw SoundFileError("output rate must be positive");
   if (const std::string problem = openProblem(path); !problem.empty()) {
     throw SoundFileError(problem);
@@ -102,8 +101,7 @@ SoundFileReader::~SoundFileReader() {
 
 std::int64_t SoundFileReader::expectedSamples() const {
   if (fileRate_ == outputRate_) return fileFrames_;
-  return static_cast<std::int64_t>(
-      std::llround(static_cast<double>(fileFrames_) * outputRate_ / fileRate_));
+  return static_cast<std::int64_t>(std::llround(static_cast<double>(fileFrames_) * outputRate_ / fileRate_));
 }
 
 // Reads the next chunk of the file into pending_; false once nothing is left.

@@ -54,7 +54,7 @@ class SoundFileReader {
   std::int64_t fileFrames_ = 0;
   int outputRate_ = 0;
   std::int64_t chunkFrames_ = 0;  // frames read from the file at a time
-  bool shortPath_ = false;  // 16-bit PCM: read as short, no conversion
+  bool shortPath_ = false;        // 16-bit PCM: read as short, no conversion
   bool fileEnded_ = false;
   std::unique_ptr<Resampler> resampler_;
   std::vector<short> shortChunk_;

@@ -135,9 +135,8 @@ TEST_F(SoundFileTest, BadFilesGiveAClearReason) {
     std::string name;
     std::string reason;
   } cases[] = {
-      {"missing.wav", "No such file"},     {"text.wav", "not a sound file"},
-      {"empty.wav", "empty"},              {"noframes.wav", "no samples"},
-      {"folder.wav", "folder"},
+      {"missing.wav", "No such file"}, {"text.wav", "not a sound file"}, {"empty.wav", "empty"},
+      {"noframes.wav", "no samples"},  {"folder.wav", "folder"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -184,8 +183,7 @@ TEST_F(SoundFileTest, WriterAtTheSameRateKeepsEverySample) {
   auto got = SoundFileReader(path("same.wav"), 48000).readAll();
   ASSERT_EQ(got.size(), in.size() + 5);
   EXPECT_EQ(std::vector<std::int16_t>(got.begin(), got.begin() + 5), std::vector<std::int16_t>(5, 0));
-  EXPECT_EQ(std::vector<std::int16_t>(got.begin() + 5, got.end()),
-            std::vector<std::int16_t>(in.begin(), in.end()));
+  EXPECT_EQ(std::vector<std::int16_t>(got.begin() + 5, got.end()), std::vector<std::int16_t>(in.begin(), in.end()));
 }
 
 }  // namespace

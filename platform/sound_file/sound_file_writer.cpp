@@ -16,8 +16,7 @@ constexpr std::int64_t kWavMaxSampleBytes = std::int64_t{0xFFFFFFFF} - 4096;
 
 }  // namespace
 
-SoundFileWriter::SoundFileWriter(std::string path, int inputRate, int fileRate,
-                                 std::int64_t expectedSamples)
+SoundFileWriter::SoundFileWriter(std::string path, int inputRate, int fileRate, std::int64_t expectedSamples)
     : path_(std::move(path)) {
   if (inputRate <= 0 || fileRate <= 0) throw SoundFileError("sample rates must be positive");
   try {
@@ -25,8 +24,7 @@ SoundFileWriter::SoundFileWriter(std::string path, int inputRate, int fileRate,
   } catch (const OutputFileError& e) {
     throw SoundFileError(e.what());
   }
-  const double expectedBytes =
-      2.0 * static_cast<double>(expectedSamples) * fileRate / inputRate;
+  const double expectedBytes = 2.0 * static_cast<double>(expectedSamples) * fileRate / inputRate;
   const bool large = expectedBytes > static_cast<double>(kWavMaxSampleBytes);
   maxFileSamples_ = large ? std::numeric_limits<std::int64_t>::max() : kWavMaxSampleBytes / 2;
   SF_INFO info{};

@@ -22,8 +22,8 @@ std::optional<SoundTruncation> findTruncation(const std::string& path) {
   const char* data = std::strstr(log, "\ndata : ");
   if (!data) return std::nullopt;
   unsigned long long promised = 0, present = 0;
-  if (std::sscanf(data, "\ndata : %llu (should be %llu)", &promised, &present) == 2 &&
-      promised != 0 && promised != 0xFFFFFFFFull && present < promised) {
+  if (std::sscanf(data, "\ndata : %llu (should be %llu)", &promised, &present) == 2 && promised != 0 &&
+      promised != 0xFFFFFFFFull && present < promised) {
     return SoundTruncation{promised, present};
   }
   return std::nullopt;

@@ -55,9 +55,7 @@ const char* infoOption(int argc, char** argv) {
 
 }  // namespace
 
-std::string versionLine(std::string_view program) {
-  return std::string(program) + " (Kalvox) " + KALVOX_VERSION;
-}
+std::string versionLine(std::string_view program) { return std::string(program) + " (Kalvox) " + KALVOX_VERSION; }
 
 bool haveDisplay() { return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM"); }
 
@@ -77,8 +75,7 @@ int answerBeforeWindow(std::string_view program, const char* usage, int argc, ch
     return -1;
   }
   if (!haveDisplay()) {
-    std::fprintf(stderr,
-                 "%.*s: no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)\n",
+    std::fprintf(stderr, "%.*s: no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)\n",
                  static_cast<int>(program.size()), program.data());
     return 2;
   }

@@ -23,7 +23,7 @@ class PrivatePulseServer {
   explicit PrivatePulseServer(const QStringList& alsoNeeded = {})
       : dir_(QStringLiteral("/tmp/kalpa-XXXXXX")),  // short: the socket lives here
         kind_(qEnvironmentVariable("KAL_SOUND_SERVER") == QStringLiteral("pipewire") ? QStringLiteral("pipewire")
-                                                                                      : QStringLiteral("pulseaudio")) {
+                                                                                     : QStringLiteral("pulseaudio")) {
     const QString server = kind_ == QStringLiteral("pipewire") ? QStringLiteral("pipewire-pulse") : kind_;
     for (const QString& tool : QStringList{server} + alsoNeeded)
       if (QStandardPaths::findExecutable(tool).isEmpty()) return;
@@ -66,8 +66,7 @@ class PrivatePulseServer {
   QByteArray pactl(const QStringList& arguments) {
     QProcess process;
     process.start(QStringLiteral("pactl"), arguments);
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0)
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
       return QByteArray();
     const QByteArray out = process.readAllStandardOutput();
     return out.isNull() ? QByteArray("") : out;
@@ -77,10 +76,10 @@ class PrivatePulseServer {
   int script(const QStringList& arguments, QByteArray* output) {
     QProcess process;
     process.setProcessChannelMode(arguments.front() == QStringLiteral("env") ? QProcess::SeparateChannels
-                                                                            : QProcess::MergedChannels);
-    process.start(QStringLiteral("/bin/bash"),
-                  QStringList{qEnvironmentVariable("KAL_SOURCE") + QStringLiteral("/platform/testing/private_pulse.sh")} +
-                      arguments);
+                                                                             : QProcess::MergedChannels);
+    process.start(QStringLiteral("/bin/bash"), QStringList{qEnvironmentVariable("KAL_SOURCE") +
+                                                           QStringLiteral("/platform/testing/private_pulse.sh")} +
+                                                   arguments);
     if (!process.waitForFinished(60000)) return -1;
     if (output) *output = process.readAll();
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;

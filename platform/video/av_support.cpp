@@ -42,8 +42,8 @@ FrameScaler::~FrameScaler() { sws_freeContext(sws_); }
 
 bool FrameScaler::scale(const AVFrame& frame, int width, int height, RgbPicture& out) {
   if (frame.width <= 0 || frame.height <= 0 || width <= 0 || height <= 0) return false;
-  sws_ = sws_getCachedContext(sws_, frame.width, frame.height, static_cast<AVPixelFormat>(frame.format),
-                              width, height, AV_PIX_FMT_RGB24, SWS_BICUBIC, nullptr, nullptr, nullptr);
+  sws_ = sws_getCachedContext(sws_, frame.width, frame.height, static_cast<AVPixelFormat>(frame.format), width, height,
+                              AV_PIX_FMT_RGB24, SWS_BICUBIC, nullptr, nullptr, nullptr);
   if (!sws_) return false;
   if (!dst_ || dst_->width != width || dst_->height != height) {
     dst_.reset(av_frame_alloc());
@@ -56,8 +56,7 @@ bool FrameScaler::scale(const AVFrame& frame, int width, int height, RgbPicture&
       return false;
     }
   }
-  if (sws_scale(sws_, frame.data, frame.linesize, 0, frame.height, dst_->data, dst_->linesize) != height)
-    return false;
+  if (sws_scale(sws_, frame.data, frame.linesize, 0, frame.height, dst_->data, dst_->linesize) != height) return false;
   out.width = width;
   out.height = height;
   const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;

@@ -10,7 +10,7 @@
 namespace kal {
 
 struct CameraSettings {
-  std::string format = "v4l2";        // FFmpeg input format name
+  std::string format = "v4l2";         // FFmpeg input format name
   std::string device = "/dev/video0";  // device path or input URL
   std::string videoSize;               // capture size such as "640x480"; empty: the driver's
 

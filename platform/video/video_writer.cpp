@@ -293,8 +293,7 @@ bool VideoWriter::finish(std::string* error) {
   std::error_code ec;
   // mkstemp made the file private; give it the usual permissions.
   fs::permissions(s.temporary,
-                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read,
-                  ec);
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read, ec);
   fs::rename(s.temporary, s.target, ec);
   if (ec) return fail("cannot put " + s.target.string() + " in place: " + ec.message());
   s.temporary.clear();

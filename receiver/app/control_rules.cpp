@@ -27,46 +27,26 @@ TrackbarRange trackbarRange(int id) {
 
 int trackbarPosition(const ReceiverSettings& s, int id) {
   switch (id) {
-    case kIdCoarseTune:
-      return kHorizontalMiddle + static_cast<int>(std::lround(s.coarseTune * 10.0));
-    case kIdFineTune:
-      return kHorizontalMiddle + static_cast<int>(std::lround(s.fineTune * 50.0));
-    case kIdColourBalance:
-      return s.colourBalance + kHorizontalMiddle;
-    case kIdSaturation:
-      return s.saturation;
-    case kIdBrightness:
-      return kVerticalMax - s.brightness;
-    case kIdContrast:
-      return kVerticalMax - s.contrast;
-    default:
-      return 0;
+    case kIdCoarseTune: return kHorizontalMiddle + static_cast<int>(std::lround(s.coarseTune * 10.0));
+    case kIdFineTune: return kHorizontalMiddle + static_cast<int>(std::lround(s.fineTune * 50.0));
+    case kIdColourBalance: return s.colourBalance + kHorizontalMiddle;
+    case kIdSaturation: return s.saturation;
+    case kIdBrightness: return kVerticalMax - s.brightness;
+    case kIdContrast: return kVerticalMax - s.contrast;
+    default: return 0;
   }
 }
 
 bool applyTrackbar(ReceiverSettings& s, int id, ScrollCode code, int position) {
   if (!carriesPosition(code)) return false;
   switch (id) {
-    case kIdCoarseTune:
-      s.coarseTune = static_cast<float>(position - kHorizontalMiddle) / 10.0f;
-      return true;
-    case kIdFineTune:
-      s.fineTune = static_cast<float>(position - kHorizontalMiddle) / 50.0f;
-      return true;
-    case kIdColourBalance:
-      s.colourBalance = position - kHorizontalMiddle;
-      return true;
-    case kIdSaturation:
-      s.saturation = position;
-      return true;
-    case kIdBrightness:
-      s.brightness = kVerticalMax - position;
-      return true;
-    case kIdContrast:
-      s.contrast = kVerticalMax - position;
-      return true;
-    default:
-      return false;
+    case kIdCoarseTune: s.coarseTune = static_cast<float>(position - kHorizontalMiddle) / 10.0f; return true;
+    case kIdFineTune: s.fineTune = static_cast<float>(position - kHorizontalMiddle) / 50.0f; return true;
+    case kIdColourBalance: s.colourBalance = position - kHorizontalMiddle; return true;
+    case kIdSaturation: s.saturation = position; return true;
+    case kIdBrightness: s.brightness = kVerticalMax - position; return true;
+    case kIdContrast: s.contrast = kVerticalMax - position; return true;
+    default: return false;
   }
 }
 
@@ -77,32 +57,15 @@ bool applyCommand(ReceiverSettings& s, int id) {
       s.subLineOffset2 = std::abs(s.subLineOffset2 - kSubLineOffset2);
       s.subLineOffset3 = std::abs(s.subLineOffset3 - kSubLineOffset3);
       return true;
-    case kIdHorizontalFilter:
-      s.horizontalFilter = !s.horizontalFilter;
-      return true;
-    case kIdVerticalInterpolation:
-      s.verticalInterpolation = !s.verticalInterpolation;
-      return true;
-    case kIdNoiseFilter:
-      s.noiseFilter = !s.noiseFilter;
-      return true;
-    case kIdLightFilter:
-      s.noiseStrength = kNoiseLight;
-      return true;
-    case kIdMediumFilter:
-      s.noiseStrength = kNoiseMedium;
-      return true;
-    case kIdHeavyFilter:
-      s.noiseStrength = kNoiseHeavy;
-      return true;
-    case kIdSmall:
-      s.screenSize = ScreenSize::Small;
-      return true;
-    case kIdLarge:
-      s.screenSize = ScreenSize::Large;
-      return true;
-    default:
-      return false;
+    case kIdHorizontalFilter: s.horizontalFilter = !s.horizontalFilter; return true;
+    case kIdVerticalInterpolation: s.verticalInterpolation = !s.verticalInterpolation; return true;
+    case kIdNoiseFilter: s.noiseFilter = !s.noiseFilter; return true;
+    case kIdLightFilter: s.noiseStrength = kNoiseLight; return true;
+    case kIdMediumFilter: s.noiseStrength = kNoiseMedium; return true;
+    case kIdHeavyFilter: s.noiseStrength = kNoiseHeavy; return true;
+    case kIdSmall: s.screenSize = ScreenSize::Small; return true;
+    case kIdLarge: s.screenSize = ScreenSize::Large; return true;
+    default: return false;
   }
 }
 
@@ -121,9 +84,7 @@ std::string tuneOffsetText(const ReceiverSettings& s) {
   return result + " Hz";
 }
 
-std::string colourBalanceText(const ReceiverSettings& s) {
-  return std::to_string(s.colourBalance);
-}
+std::string colourBalanceText(const ReceiverSettings& s) { return std::to_string(s.colourBalance); }
 
 std::string saturationText(const ReceiverSettings& s) {
   // Half the saturation as a whole number; an odd saturation's half rounds to

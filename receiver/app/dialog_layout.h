@@ -21,7 +21,7 @@ struct ControlPlace {
 
 inline constexpr const char* kDialogCaption = "Multi-carrier Colour/Monochrome TV receiver (Kalvox)";
 inline constexpr Rect kDialogSizeUnits{0, 0, 300, 260};
-inline constexpr int kPictureWidth = 288;   // picture area at the client's top left
+inline constexpr int kPictureWidth = 288;  // picture area at the client's top left
 inline constexpr int kPictureHeight = 192;
 
 inline constexpr std::array<ControlPlace, 23> kDialogControls{{

@@ -46,8 +46,8 @@ GallerySaver::~GallerySaver() {
 
 void GallerySaver::save(const QImage& picture, const QString& folder, const QString& fileName) {
   ++pending_;
-  QMetaObject::invokeMethod(writer_, [w = writer_, picture, folder, fileName] { w->write(picture, folder, fileName); },
-                            Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      writer_, [w = writer_, picture, folder, fileName] { w->write(picture, folder, fileName); }, Qt::QueuedConnection);
 }
 
 void GallerySaver::finish() {
@@ -58,8 +58,7 @@ void GallerySaver::finish() {
   }
 }
 
-QString GallerySaver::write(const QImage& picture, const QString& folder, const QString& fileName,
-                            QString& error) {
+QString GallerySaver::write(const QImage& picture, const QString& folder, const QString& fileName, QString& error) {
   if (!QDir().mkpath(folder)) {
     error = QStringLiteral("cannot create the folder");
     return QString();

@@ -23,9 +23,7 @@
 
 namespace {
 
-void fail(const QString& message) {
-  std::fprintf(stderr, "kalvue: %s\n", qPrintable(message));
-}
+void fail(const QString& message) { std::fprintf(stderr, "kalvue: %s\n", qPrintable(message)); }
 
 // The run time is a timer's interval in milliseconds, a 32-bit number.
 constexpr double kMaxRunSeconds = 2147483.0;
@@ -41,22 +39,26 @@ int main(int argc, char** argv) {
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral("Kalvox receiver: shows and records received pictures."));
   parser.addHelpOption();
-  const QCommandLineOption input(QStringLiteral("input"),
-                                 QStringLiteral("Play sound FILE into the receiver at real-time pace instead of recording a device."),
-                                 QStringLiteral("FILE"));
-  const QCommandLineOption device(QStringLiteral("device"),
-                                  QStringLiteral("Record from the input device NAME (description or id; see --list-devices)."),
-                                  QStringLiteral("NAME"));
-  const QCommandLineOption listDevices(QStringLiteral("list-devices"), QStringLiteral("List the sound input devices and exit."));
+  const QCommandLineOption input(
+      QStringLiteral("input"),
+      QStringLiteral("Play sound FILE into the receiver at real-time pace instead of recording a device."),
+      QStringLiteral("FILE"));
+  const QCommandLineOption device(
+      QStringLiteral("device"),
+      QStringLiteral("Record from the input device NAME (description or id; see --list-devices)."),
+      QStringLiteral("NAME"));
+  const QCommandLineOption listDevices(QStringLiteral("list-devices"),
+                                       QStringLiteral("List the sound input devices and exit."));
   const QCommandLineOption record(QStringLiteral("record"),
                                   QStringLiteral("Open FILE as the movie file and start saving at once."),
                                   QStringLiteral("FILE"));
   const QCommandLineOption seconds(QStringLiteral("seconds"),
                                    QStringLiteral("Close the recording and end the program after N seconds."),
                                    QStringLiteral("N"));
-  const QCommandLineOption quitAtEnd(QStringLiteral("quit-at-end"),
-                                     QStringLiteral("With --input: process the file as fast as it is decoded and end the program "
-                                                    "when it has been played."));
+  const QCommandLineOption quitAtEnd(
+      QStringLiteral("quit-at-end"),
+      QStringLiteral("With --input: process the file as fast as it is decoded and end the program "
+                     "when it has been played."));
   const QCommandLineOption autoSave(QStringLiteral("auto-save"),
                                     QStringLiteral("Save every good whole picture as PNG in DIR (this run only)."),
                                     QStringLiteral("DIR"));
@@ -86,7 +88,8 @@ int main(int argc, char** argv) {
     const std::string text = parser.value(seconds).toStdString();
     const auto value = kal::parseRealNumber(text, 0.001, kMaxRunSeconds);
     if (!value) {
-      fail(QStringLiteral("--seconds %1").arg(QString::fromStdString(kal::realNumberExpected(text, 0.001, kMaxRunSeconds))));
+      fail(QStringLiteral("--seconds %1")
+               .arg(QString::fromStdString(kal::realNumberExpected(text, 0.001, kMaxRunSeconds))));
       return 2;
     }
     runSeconds = *value;
@@ -133,9 +136,8 @@ int main(int argc, char** argv) {
   if (unattended) QObject::connect(station, &kal::StationPanel::statusMessage, &dialog, &fail);
   const QByteArray geometry = kal::loadWindowGeometry(store);
   if (!geometry.isEmpty()) dialog.restoreWindowGeometry(geometry);
-  QObject::connect(&dialog, &kal::MainDialog::inputDeviceChosen, &dialog, [&store](const QString& id) {
-    kal::saveInputDevice(store, id);
-  });
+  QObject::connect(&dialog, &kal::MainDialog::inputDeviceChosen, &dialog,
+                   [&store](const QString& id) { kal::saveInputDevice(store, id); });
   // Remembered as the window closes, while it still has its place.
   QObject::connect(&dialog, &QDialog::finished, &dialog, [&] {
     const kal::StationOptions keep = kal::optionsToStore(stored, options, station->options());

@@ -53,7 +53,7 @@ void LevelMeter::paintEvent(QPaintEvent*) {
   const int level = xOf(level_.rmsDbfs, barWidth);
   // Coloured by the peaks, which are what clips: green with room to spare,
   // yellow within 3 dB of full scale, red at full scale.
-  const QColor colour = level_.clipped            ? QColor(230, 60, 40)
+  const QColor colour = level_.clipped           ? QColor(230, 60, 40)
                         : level_.peakDbfs > -3.0 ? QColor(230, 200, 40)
                                                  : QColor(60, 190, 80);
   painter.fillRect(QRect(bar.left(), bar.top(), level, bar.height()), colour);

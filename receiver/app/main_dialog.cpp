@@ -72,8 +72,8 @@ QIcon makeIcon() {
 }  // namespace
 
 MainDialog::MainDialog(QWidget* parent)
-    : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
+    : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                          Qt::WindowCloseButtonHint),
       chain_(std::make_unique<ReceiverChain>()) {
   setWindowTitle(QString::fromUtf8(kDialogCaption));
   setWindowIcon(makeIcon());
@@ -188,9 +188,8 @@ void MainDialog::buildControls() {
         const int id = item.id;
         connect(slider, &QSlider::sliderMoved, this,
                 [this, id](int position) { trackbar(id, ScrollCode::ThumbTrack, position); });
-        connect(slider, &QSlider::actionTriggered, this, [this, id, slider](int action) {
-          trackbar(id, scrollCodeOfAction(action), slider->sliderPosition());
-        });
+        connect(slider, &QSlider::actionTriggered, this,
+                [this, id, slider](int action) { trackbar(id, scrollCodeOfAction(action), slider->sliderPosition()); });
         connect(slider, &QSlider::sliderReleased, this,
                 [this, id, slider] { trackbar(id, ScrollCode::ThumbPosition, slider->sliderPosition()); });
         widget = slider;
@@ -206,17 +205,10 @@ void MainDialog::buildControls() {
 
 void MainDialog::connectButton(QPushButton* button, int id) {
   switch (id) {
-    case kIdOpenFile:
-      connect(button, &QPushButton::clicked, this, &MainDialog::openFileToSave);
-      break;
-    case kIdCloseFile:
-      connect(button, &QPushButton::clicked, this, &MainDialog::closeRecording);
-      break;
-    case kIdStartSave:
-      connect(button, &QPushButton::clicked, this, &MainDialog::toggleSaving);
-      break;
-    default:
-      break;
+    case kIdOpenFile: connect(button, &QPushButton::clicked, this, &MainDialog::openFileToSave); break;
+    case kIdCloseFile: connect(button, &QPushButton::clicked, this, &MainDialog::closeRecording); break;
+    case kIdStartSave: connect(button, &QPushButton::clicked, this, &MainDialog::toggleSaving); break;
+    default: break;
   }
 }
 
@@ -248,9 +240,9 @@ void MainDialog::buildMenu() {
   add(noise, "Heavy filter", kIdHeavyFilter, setting(kIdHeavyFilter));
   QMenu* help = menuBar_->addMenu(QStringLiteral("&Help"));
   add(help, "&Help", kIdHelp, [this] { showHelp(); });
-  help->addAction(QStringLiteral("Setting up on Linux"), this, [this] {
-        showInformation(kLinuxHelpTitle, linuxHelpText());
-      })->setObjectName(QStringLiteral("linuxHelp"));
+  help->addAction(QStringLiteral("Setting up on Linux"), this,
+                  [this] { showInformation(kLinuxHelpTitle, linuxHelpText()); })
+      ->setObjectName(QStringLiteral("linuxHelp"));
   help->addSeparator();
   add(help, "&About", kIdAbout, [this] { showAbout(); });
 }
@@ -278,8 +270,7 @@ void MainDialog::setStartState() {
 }
 
 void MainDialog::refreshLabels() {
-  static_cast<QLabel*>(control(kIdColourBalanceLabel))
-      ->setText(QString::fromStdString(colourBalanceText(settings_)));
+  static_cast<QLabel*>(control(kIdColourBalanceLabel))->setText(QString::fromStdString(colourBalanceText(settings_)));
   static_cast<QLabel*>(control(kIdSaturationLabel))->setText(QString::fromStdString(saturationText(settings_)));
   static_cast<QLabel*>(control(kIdTuneLabel))->setText(QString::fromStdString(tuneOffsetText(settings_)));
 }
@@ -291,30 +282,14 @@ void MainDialog::trackbar(int id, ScrollCode code, int position) {
 
 void MainDialog::command(int id) {
   switch (id) {
-    case kIdExit:
-      close();
-      return;
-    case kIdStartSave:
-      toggleSaving();
-      return;
-    case kIdHelp:
-      showHelp();
-      return;
-    case kIdAbout:
-      showAbout();
-      return;
-    case kIdAdjustInput:
-      adjustInput();
-      return;
-    case kIdCloseFile:
-      closeRecording();
-      return;
-    case kIdOpenFile:
-      openFileToSave();
-      return;
-    default:
-      changeSetting(id);
-      return;
+    case kIdExit: close(); return;
+    case kIdStartSave: toggleSaving(); return;
+    case kIdHelp: showHelp(); return;
+    case kIdAbout: showAbout(); return;
+    case kIdAdjustInput: adjustInput(); return;
+    case kIdCloseFile: closeRecording(); return;
+    case kIdOpenFile: openFileToSave(); return;
+    default: changeSetting(id); return;
   }
 }
 
@@ -358,7 +333,8 @@ void MainDialog::processBlock(std::span<const std::int16_t> block) {
   // tuning adjusts around it.
   if (station_) chain_->setChannelShift(static_cast<float>(station_->receiveBlock(block)));
   chain_->applySettings(settings_);
-  const bool written = chain_->processBlock(std::span<const std::int16_t, kCaptureSamples>(block.data(), kCaptureSamples));
+  const bool written =
+      chain_->processBlock(std::span<const std::int16_t, kCaptureSamples>(block.data(), kCaptureSamples));
   const QImage area = station_ && station_->wholeLayout() == WholeLayout::Instead ? station_->areaPicture() : QImage();
   picture_->showPicture(area.isNull() ? drawnImage(chain_->display(), settings_.screenSize) : area);
   if (!written) reportWriteFailure();
@@ -396,9 +372,9 @@ void MainDialog::reportWriteFailure() {
   const QString advice = recorder.fileOpen() && !recorder.saving()
                              ? tr("\n\nSaving is paused: Resume tries again, Close file ends the file.")
                              : QString();
-  auto* box = new QMessageBox(QMessageBox::Warning, tr("Recording failed"),
-                              tr("The movie file could not be written:\n%1").arg(lastError_) + advice,
-                              QMessageBox::Ok, this);
+  auto* box =
+      new QMessageBox(QMessageBox::Warning, tr("Recording failed"),
+                      tr("The movie file could not be written:\n%1").arg(lastError_) + advice, QMessageBox::Ok, this);
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setWindowModality(Qt::NonModal);
   box->show();
@@ -445,8 +421,7 @@ void MainDialog::openFileToSave() {
   }
   if (!openRecording(path)) {
     auto* box = new QMessageBox(QMessageBox::Warning, tr("Save File"),
-                                tr("The movie file could not be opened:\n%1").arg(lastError_),
-                                QMessageBox::Ok, this);
+                                tr("The movie file could not be opened:\n%1").arg(lastError_), QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
     box->show();
@@ -458,9 +433,9 @@ QString MainDialog::defaultSaveFileChooser() {
   QFileDialog dialog(this, QStringLiteral("Save File"), QDir::currentPath());
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setNameFilters({QStringLiteral("%1 (*.%2)").arg(QString::fromUtf8(kMovieFilterName),
-                                                          QString::fromUtf8(kMovieSuffix)),
-                         QStringLiteral("All Files (*)")});
+  dialog.setNameFilters(
+      {QStringLiteral("%1 (*.%2)").arg(QString::fromUtf8(kMovieFilterName), QString::fromUtf8(kMovieSuffix)),
+       QStringLiteral("All Files (*)")});
   dialog.setDefaultSuffix(QString::fromUtf8(kMovieSuffix));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
   return dialog.selectedFiles().constFirst();
@@ -596,11 +571,8 @@ void MainDialog::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {
     case Qt::Key_Escape:
     case Qt::Key_Enter:
-    case Qt::Key_Return:
-      event->accept();
-      return;
-    default:
-      QDialog::keyPressEvent(event);
+    case Qt::Key_Return: event->accept(); return;
+    default: QDialog::keyPressEvent(event);
   }
 }
 

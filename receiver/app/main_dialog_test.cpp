@@ -105,7 +105,7 @@ void MainDialogTest::startState() {
   QVERIFY(!d.control(kIdCloseFile)->isEnabled());
   QVERIFY(!d.control(kIdStartSave)->isEnabled());
   QCOMPARE(text(d.control(kIdStartSave)), QStringLiteral("Start save"));
-  const std::pair<int, int> positions[] = {{kIdCoarseTune, 200}, {kIdFineTune, 200}, {kIdColourBalance, 267},
+  const std::pair<int, int> positions[] = {{kIdCoarseTune, 200}, {kIdFineTune, 200},   {kIdColourBalance, 267},
                                            {kIdSaturation, 200}, {kIdBrightness, 256}, {kIdContrast, 78}};
   for (auto [id, position] : positions) QCOMPARE(slider(d, id)->value(), position);
   QVERIFY(allBlack(d.pictureArea()->grab().toImage()));
@@ -198,8 +198,9 @@ void MainDialogTest::checkBoxesAndFilterStrengths() {
   QCOMPARE(d.settings().subLineOffset3, 170);
 
   auto* noise = static_cast<QCheckBox*>(d.control(kIdNoiseFilter));
-  const std::pair<int, const char*> strengths[] = {
-      {kIdHeavyFilter, "Noise filter (heavy)"}, {kIdMediumFilter, "Noise filter (medium)"}, {kIdLightFilter, "Noise filter (light)"}};
+  const std::pair<int, const char*> strengths[] = {{kIdHeavyFilter, "Noise filter (heavy)"},
+                                                   {kIdMediumFilter, "Noise filter (medium)"},
+                                                   {kIdLightFilter, "Noise filter (light)"}};
   for (auto [id, caption] : strengths) {
     d.menuAction(id)->trigger();
     QCOMPARE(noise->text(), QString::fromLatin1(caption));
@@ -361,7 +362,8 @@ void MainDialogTest::failedWriteIsShown() {
   QVERIFY(d.writeFailed());
   int boxes = 0;
   for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && box->icon() == QMessageBox::Warning) ++boxes;
+    if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && box->icon() == QMessageBox::Warning)
+      ++boxes;
   QCOMPARE(boxes, 1);
 }
 

@@ -41,8 +41,9 @@ StationPanel::StationPanel(std::unique_ptr<AutoReception> reception, QWidget* pa
   level_->setFixedWidth(WaterfallView::kColumns);
 
   autoTune_ = new QCheckBox(tr("Auto tune"), this);
-  autoTune_->setToolTip(hasDecoder() ? tr("Tune to the received signal automatically; the tune sliders adjust around it")
-                                     : tr("This build has no automatic tuning"));
+  autoTune_->setToolTip(hasDecoder()
+                            ? tr("Tune to the received signal automatically; the tune sliders adjust around it")
+                            : tr("This build has no automatic tuning"));
   autoTune_->setEnabled(hasDecoder());
   connect(autoTune_, &QCheckBox::toggled, this, [this](bool on) {
     autoTuneWanted_ = on;
@@ -104,9 +105,10 @@ void StationPanel::buildMenus() {
   }
   viewMenu_->addSeparator();
   zooms_ = new QActionGroup(this);
-  const std::pair<const char*, PictureZoom> zooms[] = {
-      {"Whole picture &1x", PictureZoom::One}, {"Whole picture &2x", PictureZoom::Two},
-      {"Whole picture &4x", PictureZoom::Four}, {"Whole picture &fitted", PictureZoom::Fit}};
+  const std::pair<const char*, PictureZoom> zooms[] = {{"Whole picture &1x", PictureZoom::One},
+                                                       {"Whole picture &2x", PictureZoom::Two},
+                                                       {"Whole picture &4x", PictureZoom::Four},
+                                                       {"Whole picture &fitted", PictureZoom::Fit}};
   for (auto [text, zoom] : zooms) {
     QAction* action = viewMenu_->addAction(tr(text));
     action->setCheckable(true);
@@ -154,9 +156,9 @@ void StationPanel::chooseFolder() {
 
 void StationPanel::chooseThreshold() {
   bool ok = false;
-  const double threshold = QInputDialog::getDouble(
-      this, tr("Auto-save threshold"), tr("Save whole pictures whose quality is at least (dB):"), policy_.threshold(),
-      -50.0, 100.0, 1, &ok);
+  const double threshold = QInputDialog::getDouble(this, tr("Auto-save threshold"),
+                                                   tr("Save whole pictures whose quality is at least (dB):"),
+                                                   policy_.threshold(), -50.0, 100.0, 1, &ok);
   if (!ok) return;
   setThreshold(threshold);
   emit optionsChanged();
@@ -250,9 +252,7 @@ double StationPanel::receiveBlock(std::span<const std::int16_t> block) {
   return mixerShift();
 }
 
-double StationPanel::mixerShift() const {
-  return reception_ && autoTune() ? reception_->channelShiftHz() : 0.0;
-}
+double StationPanel::mixerShift() const { return reception_ && autoTune() ? reception_->channelShiftHz() : 0.0; }
 
 void StationPanel::showTuning() {
   waterfall_->setShift(reception_ ? tuning_.shiftHz : 0.0);
@@ -310,8 +310,8 @@ void StationPanel::onSaveFailed(const QString& folder, const QString& error) {
   saveFailed_ = true;
   if (policy_.paused()) return;  // said once
   policy_.pause();
-  emit statusMessage(tr("Auto-save paused: cannot save pictures in %1: %2")
-                         .arg(QDir::toNativeSeparators(folder), error));
+  emit statusMessage(
+      tr("Auto-save paused: cannot save pictures in %1: %2").arg(QDir::toNativeSeparators(folder), error));
 }
 
 QImage StationPanel::areaPicture() const {

@@ -61,8 +61,8 @@ void StationReceptionTest::initTestCase() {
   encode << "-o" << sent;
   QCOMPARE(testing::run(kalvox, encode), 0);
   received_ = dir_.filePath("received.wav");
-  QCOMPARE(testing::run(kalvox, {"channel", sent, received_, "--snr", "15", "--shift", QString::number(kShift),
-                                 "--seed", "5"}),
+  QCOMPARE(testing::run(kalvox,
+                        {"channel", sent, received_, "--snr", "15", "--shift", QString::number(kShift), "--seed", "5"}),
            0);
 }
 

@@ -28,7 +28,6 @@ void saveWindowGeometry(QSettings& settings, const QByteArray& geometry);
 // The options to store at the end of a run: those the user changed in the
 // window; for the others what was stored before, so that options given on
 // the command line hold for their run only.
-StationOptions optionsToStore(const StationOptions& stored, const StationOptions& started,
-                              const StationOptions& now);
+StationOptions optionsToStore(const StationOptions& stored, const StationOptions& started, const StationOptions& now);
 
 }  // namespace kal

@@ -140,7 +140,8 @@ void StationWindowTest::autoTuneOffKeepsTheTwoPicturesExactly() {
   // The station's menus sit before Help.
   QStringList menus;
   for (QAction* action : d.menuBar()->actions()) menus << action->text();
-  QCOMPARE(menus, (QStringList{"&File", "&Screen Size", "&Adjust input", "Noise filter", "&View", "&Gallery", "&Help"}));
+  QCOMPARE(menus,
+           (QStringList{"&File", "&Screen Size", "&Adjust input", "Noise filter", "&View", "&Gallery", "&Help"}));
 }
 
 void StationWindowTest::galleryKeepsGoodPicturesByTime() {
@@ -262,7 +263,8 @@ void StationWindowTest::waterfallMarkersAndLevel() {
   auto brightness = [&rows](int column) { return qGray(rows.pixel(column, 0)); };
   const int luma = s->waterfall()->columnOf(75 * kCarrierSpacingHz);
   const int gap = s->waterfall()->columnOf(40 * kCarrierSpacingHz);
-  QVERIFY2(brightness(luma) > brightness(gap) + 60, qPrintable(QStringLiteral("%1 %2").arg(brightness(luma)).arg(brightness(gap))));
+  QVERIFY2(brightness(luma) > brightness(gap) + 60,
+           qPrintable(QStringLiteral("%1 %2").arg(brightness(luma)).arg(brightness(gap))));
 
   // The meter: a quiet input reads in dBFS; one sample at full scale lights CLIP.
   LevelMeter meter;

@@ -54,8 +54,7 @@ void WaterfallView::setShift(double hz) {
 
 QImage WaterfallView::rows() const {
   QImage out(kColumns, kRows, QImage::Format_RGB32);
-  for (int y = 0; y < kRows; ++y)
-    std::copy_n(ring_.constScanLine((head_ + y) % kRows), kColumns * 4, out.scanLine(y));
+  for (int y = 0; y < kRows; ++y) std::copy_n(ring_.constScanLine((head_ + y) % kRows), kColumns * 4, out.scanLine(y));
   return out;
 }
 
@@ -72,8 +71,7 @@ void WaterfallView::paintEvent(QPaintEvent* event) {
     QFont small = font();
     small.setPixelSize(8);
     painter.setFont(small);
-    for (int k = 1000; k < kTopHz; k += 1000)
-      painter.drawText(columnOf(k) + 2, 8, QStringLiteral("%1k").arg(k / 1000));
+    for (int k = 1000; k < kTopHz; k += 1000) painter.drawText(columnOf(k) + 2, 8, QStringLiteral("%1k").arg(k / 1000));
     for (const CarrierMarker& m : carrierMarkers(shift_)) {
       const QColor colour = m.group == CarrierGroup::Luma  ? QColor(230, 230, 230)
                             : m.group == CarrierGroup::Red ? QColor(255, 90, 90)

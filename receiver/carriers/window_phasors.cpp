@@ -49,8 +49,8 @@ void WindowPhasors::transform(const SampleStream& stream, long long first, doubl
   fftwf_execute(plan_);
 }
 
-void WindowPhasors::measure(const SampleStream& stream, double start, double lumaMixerHz,
-                            double colourMixerHz, CarrierPhasors& out) {
+void WindowPhasors::measure(const SampleStream& stream, double start, double lumaMixerHz, double colourMixerHz,
+                            CarrierPhasors& out) {
   const long long first = std::llround(start);
   const double frac = start - static_cast<double>(first);
   // Bin k of a window starting at `first` reads the phase there; a carrier on

@@ -33,8 +33,7 @@ class WindowPhasors {
   // carrier at 37.5 k + mixer Hz lands on bin k; the luma carriers are mixed
   // by `lumaMixerHz`, the colour carriers by `colourMixerHz` (one transform
   // when the two are equal). Samples start - 1 .. start + 256 must be held.
-  void measure(const SampleStream& stream, double start, double lumaMixerHz, double colourMixerHz,
-               CarrierPhasors& out);
+  void measure(const SampleStream& stream, double start, double lumaMixerHz, double colourMixerHz, CarrierPhasors& out);
 
  private:
   void transform(const SampleStream& stream, long long first, double mixerHz);

@@ -42,8 +42,8 @@ using Floats8 = float __attribute__((vector_size(32)));
 // Frequency shift: out = -h * sin and -h * cos of the mixer phase, each product
 // formed in double and rounded once to float.
 KAL_CLONES_AVX2
-void mix(const std::int16_t* __restrict h, const double* __restrict sine,
-         const double* __restrict cosine, float* __restrict re, float* __restrict im, int count) {
+void mix(const std::int16_t* __restrict h, const double* __restrict sine, const double* __restrict cosine,
+         float* __restrict re, float* __restrict im, int count) {
   for (int n = 0; n < count; ++n) {
     const double v = -static_cast<double>(h[n]);
     re[n] = static_cast<float>(v * sine[n]);
@@ -57,9 +57,8 @@ void mix(const std::int16_t* __restrict h, const double* __restrict sine,
 // limiting first is the same with integer limits, and adding and subtracting
 // 1.5 * 2^52 rounds half to even; not-a-number fails both comparisons).
 KAL_CLONES_AVX2
-void discriminateLine(const float* __restrict re1, const float* __restrict im1,
-                      const float* __restrict re0, const float* __restrict im0,
-                      const double* __restrict tilt, double* __restrict out,
+void discriminateLine(const float* __restrict re1, const float* __restrict im1, const float* __restrict re0,
+                      const float* __restrict im0, const double* __restrict tilt, double* __restrict out,
                       std::int32_t* __restrict bytes) {
   for (int i = 0; i < kFrameSlots; ++i) {
     const double a = re1[i], b = im1[i], c = re0[i], d = im0[i];
@@ -111,8 +110,7 @@ std::uint8_t recordByte(double value) {
   return static_cast<std::uint8_t>(q);
 }
 
-Demodulator::Demodulator()
-    : mixedReal_(kMixedSize, 0.0f), mixedImag_(kMixedSize, 0.0f) {
+Demodulator::Demodulator() : mixedReal_(kMixedSize, 0.0f), mixedImag_(kMixedSize, 0.0f) {
   for (int p = 0; p < kSubLines; ++p) {
     phasorReal_[p].assign(kPlaneSize, 0.0f);
     phasorImag_[p].assign(kPlaneSize, 0.0f);
@@ -120,16 +118,15 @@ Demodulator::Demodulator()
 }
 
 void Demodulator::prepareMixer(float frequencyOffset) {
-  if (mixerReady_ && frequencyOffset == mixerOffset_ &&
-      std::signbit(frequencyOffset) == std::signbit(mixerOffset_)) {
+  if (mixerReady_ && frequencyOffset == mixerOffset_ && std::signbit(frequencyOffset) == std::signbit(mixerOffset_)) {
     return;
   }
   // The phase accumulator restarts at 0 every buffer, so its whole sequence,
   // and the sine and cosine of it, depend on the frequency offset alone.
   mixerSin_.resize(kMixedWritten);
   mixerCos_.resize(kMixedWritten);
-  const double step = static_cast<double>(frequencyOffset) * static_cast<double>(kTwoPiFloat) /
-                      static_cast<double>(kRxSampleRate);
+  const double step =
+      static_cast<double>(frequencyOffset) * static_cast<double>(kTwoPiFloat) / static_cast<double>(kRxSampleRate);
   float phase = 0.0f;
   for (int n = 0; n < kMixedWritten; ++n) {
     phase = static_cast<float>(static_cast<double>(phase) + step);
@@ -143,8 +140,7 @@ void Demodulator::prepareMixer(float frequencyOffset) {
   mixerReady_ = true;
 }
 
-void Demodulator::measure(const SampleHistory& history, const ReceiverSettings& settings,
-                          float channelShift) {
+void Demodulator::measure(const SampleHistory& history, const ReceiverSettings& settings, float channelShift) {
   tuneOffset_ = settings.frequencyOffset();
   const float mixerOffset = channelShift == 0.0f ? tuneOffset_ : tuneOffset_ - channelShift;
   prepareMixer(mixerOffset);
@@ -152,8 +148,7 @@ void Demodulator::measure(const SampleHistory& history, const ReceiverSettings& 
   // Frequency shift of the whole history.
   const float* mr = mixedReal_.data();
   const float* mi = mixedImag_.data();
-  mix(history.data(), mixerSin_.data(), mixerCos_.data(), mixedReal_.data(), mixedImag_.data(),
-      kMixedWritten);
+  mix(history.data(), mixerSin_.data(), mixerCos_.data(), mixedReal_.data(), mixedImag_.data(), kMixedWritten);
 
   const std::array<int, kSubLines> offsets = {0, settings.subLineOffset2, settings.subLineOffset3};
   // With a frequency offset of 0 the mixer phase stays 0, so the mixed signal
@@ -163,8 +158,7 @@ void Demodulator::measure(const SampleHistory& history, const ReceiverSettings& 
   // (lines 48..95 then, lines 0..47 now) and are taken over, not recomputed.
   const bool unshifted = mixerOffset == 0.0f;
   const bool reuse = unshifted && lastUnshifted_ && offsets == lastOffsets_ &&
-                     std::equal(history.begin(), history.begin() + kCaptureSamples,
-                                lastNewerHalf_.begin());
+                     std::equal(history.begin(), history.begin() + kCaptureSamples, lastNewerHalf_.begin());
 
   alignas(64) float re[kFftSize * kFftBatch];
   alignas(64) float im[kFftSize * kFftBatch];
@@ -221,8 +215,7 @@ void Demodulator::measure(const SampleHistory& history, const ReceiverSettings& 
   tookOver_ = reuse;
   lastUnshifted_ = unshifted;
   lastOffsets_ = offsets;
-  std::copy(history.begin() + kCaptureSamples, history.begin() + kHistorySamples,
-            lastNewerHalf_.begin());
+  std::copy(history.begin() + kCaptureSamples, history.begin() + kHistorySamples, lastNewerHalf_.begin());
 }
 
 void Demodulator::discriminate(int colourBalance, std::span<std::uint8_t> record) {
@@ -241,8 +234,7 @@ void Demodulator::discriminate(int colourBalance, std::span<std::uint8_t> record
     for (int l = 1; l <= kHistoryLines; ++l) {
       const int now = kPlaneSlots * l + kFirstSlot;
       const int before = now - kPlaneSlots;
-      discriminateLine(re + now, im + now, re + before, im + before, tilt, disc + now,
-                       saving ? bytes : nullptr);
+      discriminateLine(re + now, im + now, re + before, im + before, tilt, disc + now, saving ? bytes : nullptr);
       if (saving) {
         std::uint8_t* out = record.data() + (l - 1) * kLineBytes + p;
         for (int i = 0; i < kFrameSlots; ++i) out[i * kSubLines] = static_cast<std::uint8_t>(bytes[i]);

@@ -22,9 +22,7 @@ inline constexpr int kPlaneSize = kPlaneLines * kPlaneSlots;   // 12416
 inline constexpr int kRecordBytesPerBuffer = 2 * kFrameBytes;  // 14112
 
 // Slot of carrier k: luma 58..93 -> 10..45, colour 10..22 -> 46..58.
-constexpr int carrierSlot(int carrier) {
-  return carrier >= kLumaFirstCarrier ? carrier - 48 : carrier + 36;
-}
+constexpr int carrierSlot(int carrier) { return carrier >= kLumaFirstCarrier ? carrier - 48 : carrier + 36; }
 constexpr int slotCarrier(int slot) { return slot <= kLumaLastSlot ? slot + 48 : slot - 36; }
 
 // Record byte of a discriminator value: 128 v + 128 rounded half to even,
@@ -46,8 +44,7 @@ class Demodulator {
   // over the whole history (fills the phasor planes). `channelShift` (Hz), found
   // by the automatic tuning, is taken off in the mixer as well; the tune
   // correction of the colour planes follows the settings' offset alone.
-  void measure(const SampleHistory& history, const ReceiverSettings& settings,
-               float channelShift = 0.0f);
+  void measure(const SampleHistory& history, const ReceiverSettings& settings, float channelShift = 0.0f);
 
   // Discriminator planes, record bytes, colour-difference planes, with the
   // tuning of the last measure. `record` is either empty (not saving) or the

@@ -29,9 +29,7 @@ struct Pass {
     demod.measure(h, s);
     demod.discriminate(s.colourBalance, record);
   }
-  double disc(int p, int line, int slot) const {
-    return demod.planes()[p].discriminator[kPlaneSlots * line + slot];
-  }
+  double disc(int p, int line, int slot) const { return demod.planes()[p].discriminator[kPlaneSlots * line + slot]; }
   std::uint8_t byte(int line, int slot, int p) const {
     return record[((line - 1) * kFrameSlots + (slot - kFirstSlot)) * kSubLines + p];
   }
@@ -110,10 +108,10 @@ TEST(Demodulator, SilenceGivesNotANumberAndZeroBytes) {
 }
 
 TEST(Demodulator, RecordByteQuantisation) {
-  const std::pair<double, int> cases[] = {
-      {0.0, 128},  {1.0, 255},        {5.0, 255},         {-1.0, 0},   {-7.0, 0},
-      {0.5, 192},  {-0.00390625, 128}, {0.00390625, 128},  {NAN, 0},    {INFINITY, 255},
-      {-INFINITY, 0}, {0.7431448, 223}, {-0.7431448, 33}, {0.99609375, 255}, {-0.9921875, 1}};
+  const std::pair<double, int> cases[] = {{0.0, 128},       {1.0, 255},        {5.0, 255},         {-1.0, 0},
+                                          {-7.0, 0},        {0.5, 192},        {-0.00390625, 128}, {0.00390625, 128},
+                                          {NAN, 0},         {INFINITY, 255},   {-INFINITY, 0},     {0.7431448, 223},
+                                          {-0.7431448, 33}, {0.99609375, 255}, {-0.9921875, 1}};
   for (auto [v, b] : cases) EXPECT_EQ(recordByte(v), b) << v;
 }
 
@@ -130,10 +128,8 @@ TEST(Demodulator, ColourPlanesSpreadAndTuneCorrection) {
     for (int line = 1; line <= 95; line += 13) {
       const int row = kPlaneSlots * line;
       for (int j = 0; j <= 12; ++j)
-        for (int i = 0; i < 4; ++i)
-          ASSERT_EQ(pl.red[row + 10 + 4 * j + i], pl.discriminator[row + 46 + j] - 1.0);
-      for (int slot = 10; slot <= 81; ++slot)
-        ASSERT_EQ(pl.blue[row + slot], pl.discriminator[row + 55] - 1.0);
+        for (int i = 0; i < 4; ++i) ASSERT_EQ(pl.red[row + 10 + 4 * j + i], pl.discriminator[row + 46 + j] - 1.0);
+      for (int slot = 10; slot <= 81; ++slot) ASSERT_EQ(pl.blue[row + slot], pl.discriminator[row + 55] - 1.0);
       EXPECT_EQ(pl.red[row + 62], 0.0);
       EXPECT_EQ(pl.blue[row + 82], 0.0);
     }
@@ -227,8 +223,8 @@ TEST(Demodulator, FollowingBuffersGiveTheValuesOfAFreshMeasure) {
     float tune;
     bool halfPixel;
   };
-  const Step steps[] = {{0, true}, {0, true}, {0, true}, {0, false}, {0, false},
-                        {1.5f, false}, {0, false}, {0, false}, {0, true}, {0, true}};
+  const Step steps[] = {{0, true},     {0, true},  {0, true},  {0, false}, {0, false},
+                        {1.5f, false}, {0, false}, {0, false}, {0, true},  {0, true}};
   std::uint32_t seed = 1;
   for (const Step& step : steps) {
     for (int n = 0; n < kCaptureSamples; ++n) {

@@ -94,8 +94,8 @@ std::vector<Butterfly> butterflies(bool carriersOnly) {
       for (int a = 0; a < span; ++a) {
         const int q = 2 * span * g + a, p = q + span;
         if (!needed[q] && !needed[p]) continue;
-        stages[s].push_back({static_cast<std::uint16_t>(q), static_cast<std::uint16_t>(p),
-                             static_cast<std::uint16_t>(groups * a)});
+        stages[s].push_back(
+            {static_cast<std::uint16_t>(q), static_cast<std::uint16_t>(p), static_cast<std::uint16_t>(groups * a)});
         inputs[q] = inputs[p] = true;
       }
     }
@@ -107,8 +107,7 @@ std::vector<Butterfly> butterflies(bool carriersOnly) {
 }
 
 // Portable form: four lanes at a time.
-void runButterfliesPlain(const Butterfly* list, int count, float* __restrict real,
-                         float* __restrict imag) {
+void runButterfliesPlain(const Butterfly* list, int count, float* __restrict real, float* __restrict imag) {
   const FftTables& t = fftTables();
   for (int i = 0; i < count; ++i) {
     const Butterfly b = list[i];
@@ -145,9 +144,8 @@ void runButterfliesPlain(const Butterfly* list, int count, float* __restrict rea
 #if KAL_X86_KERNELS
 
 // AVX2: eight lanes at a time, the rotation on two halves of four doubles.
-__attribute__((target("avx2")))
-void runButterfliesAvx2(const Butterfly* list, int count, float* __restrict real,
-                        float* __restrict imag) {
+__attribute__((target("avx2"))) void runButterfliesAvx2(const Butterfly* list, int count, float* __restrict real,
+                                                        float* __restrict imag) {
   const FftTables& t = fftTables();
   for (int i = 0; i < count; ++i) {
     const Butterfly b = list[i];
@@ -168,12 +166,10 @@ void runButterfliesAvx2(const Butterfly* list, int count, float* __restrict real
         const __m256d reHi = _mm256_cvtps_pd(_mm256_extractf128_ps(difRe, 1));
         const __m256d imLo = _mm256_cvtps_pd(_mm256_castps256_ps128(difIm));
         const __m256d imHi = _mm256_cvtps_pd(_mm256_extractf128_ps(difIm, 1));
-        difRe = _mm256_set_m128(
-            _mm256_cvtpd_ps(_mm256_sub_pd(_mm256_mul_pd(vc, reHi), _mm256_mul_pd(vs, imHi))),
-            _mm256_cvtpd_ps(_mm256_sub_pd(_mm256_mul_pd(vc, reLo), _mm256_mul_pd(vs, imLo))));
-        difIm = _mm256_set_m128(
-            _mm256_cvtpd_ps(_mm256_add_pd(_mm256_mul_pd(vs, reHi), _mm256_mul_pd(vc, imHi))),
-            _mm256_cvtpd_ps(_mm256_add_pd(_mm256_mul_pd(vs, reLo), _mm256_mul_pd(vc, imLo))));
+        difRe = _mm256_set_m128(_mm256_cvtpd_ps(_mm256_sub_pd(_mm256_mul_pd(vc, reHi), _mm256_mul_pd(vs, imHi))),
+                                _mm256_cvtpd_ps(_mm256_sub_pd(_mm256_mul_pd(vc, reLo), _mm256_mul_pd(vs, imLo))));
+        difIm = _mm256_set_m128(_mm256_cvtpd_ps(_mm256_add_pd(_mm256_mul_pd(vs, reHi), _mm256_mul_pd(vc, imHi))),
+                                _mm256_cvtpd_ps(_mm256_add_pd(_mm256_mul_pd(vs, reLo), _mm256_mul_pd(vc, imLo))));
       }
       _mm256_storeu_ps(rp + h, difRe);
       _mm256_storeu_ps(ip + h, difIm);
@@ -187,9 +183,8 @@ void runButterfliesAvx2(const Butterfly* list, int count, float* __restrict real
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 // AVX-512: sixteen lanes at a time, the rotation on two halves of eight doubles.
-__attribute__((target("avx512f")))
-void runButterfliesAvx512(const Butterfly* list, int count, float* __restrict real,
-                          float* __restrict imag) {
+__attribute__((target("avx512f"))) void runButterfliesAvx512(const Butterfly* list, int count, float* __restrict real,
+                                                             float* __restrict imag) {
   static_assert(kFftBatch == 16);
   const FftTables& t = fftTables();
   for (int i = 0; i < count; ++i) {
@@ -207,19 +202,17 @@ void runButterfliesAvx512(const Butterfly* list, int count, float* __restrict re
       const __m512d vc = _mm512_set1_pd(t.cosine[b.r]);
       const __m512d vs = _mm512_set1_pd(t.sine[b.r]);
       const __m512d reLo = _mm512_cvtps_pd(_mm512_castps512_ps256(difRe));
-      const __m512d reHi = _mm512_cvtps_pd(
-          _mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(difRe), 1)));
+      const __m512d reHi = _mm512_cvtps_pd(_mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(difRe), 1)));
       const __m512d imLo = _mm512_cvtps_pd(_mm512_castps512_ps256(difIm));
-      const __m512d imHi = _mm512_cvtps_pd(
-          _mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(difIm), 1)));
+      const __m512d imHi = _mm512_cvtps_pd(_mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(difIm), 1)));
       const __m256 re0 = _mm512_cvtpd_ps(_mm512_sub_pd(_mm512_mul_pd(vc, reLo), _mm512_mul_pd(vs, imLo)));
       const __m256 re1 = _mm512_cvtpd_ps(_mm512_sub_pd(_mm512_mul_pd(vc, reHi), _mm512_mul_pd(vs, imHi)));
       const __m256 im0 = _mm512_cvtpd_ps(_mm512_add_pd(_mm512_mul_pd(vs, reLo), _mm512_mul_pd(vc, imLo)));
       const __m256 im1 = _mm512_cvtpd_ps(_mm512_add_pd(_mm512_mul_pd(vs, reHi), _mm512_mul_pd(vc, imHi)));
-      difRe = _mm512_castpd_ps(_mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_castps_pd(re0)),
-                                                  _mm256_castps_pd(re1), 1));
-      difIm = _mm512_castpd_ps(_mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_castps_pd(im0)),
-                                                  _mm256_castps_pd(im1), 1));
+      difRe =
+          _mm512_castpd_ps(_mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_castps_pd(re0)), _mm256_castps_pd(re1), 1));
+      difIm =
+          _mm512_castpd_ps(_mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_castps_pd(im0)), _mm256_castps_pd(im1), 1));
     }
     _mm512_storeu_ps(rp, difRe);
     _mm512_storeu_ps(ip, difIm);

@@ -19,8 +19,8 @@ std::complex<double> bin(const float* re, const float* im, int k) {
 
 TEST(Fft256, BitReversalEntries) {
   const auto& rev = fftTables().bitReverse;
-  const std::pair<int, int> cases[] = {{0, 0},    {1, 128},  {10, 80},  {22, 104},
-                                       {58, 92},  {93, 186}, {60, 60},  {255, 255}};
+  const std::pair<int, int> cases[] = {{0, 0},   {1, 128},  {10, 80}, {22, 104},
+                                       {58, 92}, {93, 186}, {60, 60}, {255, 255}};
   for (auto [n, r] : cases) EXPECT_EQ(rev[n], r) << n;
   for (int n = 0; n < kFftSize; ++n) EXPECT_EQ(rev[rev[n]], n);
 }

@@ -19,9 +19,7 @@ inline int divideHalfEven(int num, int den) {
 
 // The same for den = 2^shift (shift >= 1), without branches: adding just under
 // a half, plus one more when the quotient is odd, makes exact halves go to even.
-inline int shiftHalfEven(int num, int shift) {
-  return (num + (1 << (shift - 1)) - 1 + ((num >> shift) & 1)) >> shift;
-}
+inline int shiftHalfEven(int num, int shift) { return (num + (1 << (shift - 1)) - 1 + ((num >> shift) & 1)) >> shift; }
 
 // Computed rows are done kBlock at a time: their bytes are gathered in a small
 // row-major stage and then stored (or blended) into the display rows whole.
@@ -48,9 +46,9 @@ using Bits4 = std::uint64_t __attribute__((vector_size(32)));
 // Colour values of kBlock consecutive plane elements, four at a time with the
 // same operations as one at a time.
 [[gnu::always_inline]] inline void colourGroup(const double* __restrict y, const double* __restrict dr,
-                 const double* __restrict db, double c, double l, double sat, double halfSat,
-                 std::int32_t* __restrict red, std::int32_t* __restrict green,
-                 std::int32_t* __restrict blue) {
+                                               const double* __restrict db, double c, double l, double sat,
+                                               double halfSat, std::int32_t* __restrict red,
+                                               std::int32_t* __restrict green, std::int32_t* __restrict blue) {
   const Doubles4 vc = {c, c, c, c}, vl = {l, l, l, l}, vs = {sat, sat, sat, sat};
   const Doubles4 vh = {halfSat, halfSat, halfSat, halfSat};
   const Doubles4 v200 = {200.0, 200.0, 200.0, 200.0};
@@ -87,17 +85,16 @@ using Bits4 = std::uint64_t __attribute__((vector_size(32)));
 // display group k, sub-line s, at column 287 - 3k - s, from plane element
 // 128k + m + 1 (slots 1..127 of line k, then slot 0 of line k + 1).
 KAL_CLONES_AVX2
-void colourStage(const std::array<SubLinePlanes, kSubLines>& planes, int m0, double c, double l,
-                 double sat, double halfSat, bool carryGroups,
-                 std::uint8_t (*stage)[kDisplayRowBytes]) {
+void colourStage(const std::array<SubLinePlanes, kSubLines>& planes, int m0, double c, double l, double sat,
+                 double halfSat, bool carryGroups, std::uint8_t (*stage)[kDisplayRowBytes]) {
   alignas(32) std::int32_t red[kBlock], green[kBlock], blue[kBlock];
   for (int s = 0; s < kSubLines; ++s) {
     const SubLinePlanes& pl = planes[s];
     for (int k = 0; k < kHistoryLines; ++k) {
       if (carryGroups && k == kCarriedFirstGroup) k = kCarriedLastGroup + 1;
       const int e = kPlaneSlots * k + m0 + 1;
-      colourGroup(pl.discriminator.data() + e, pl.red.data() + e, pl.blue.data() + e, c, l, sat,
-                  halfSat, red, green, blue);
+      colourGroup(pl.discriminator.data() + e, pl.red.data() + e, pl.blue.data() + e, c, l, sat, halfSat, red, green,
+                  blue);
       const int at = 3 * (kDisplayWidth - 1 - 3 * k - s);
       for (int i = 0; i < kBlock; ++i) {
         stage[i][at] = static_cast<std::uint8_t>(blue[i]);

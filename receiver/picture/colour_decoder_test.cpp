@@ -83,8 +83,8 @@ TEST(ColourDecoding, MatchesThePlainDefinitions) {
   }
   const NoiseStrength strengths[] = {kNoiseLight, kNoiseMedium, kNoiseHeavy, {2, 3}};
   for (int round = 0; round < 8; ++round) {
-    ReceiverSettings s = picture(static_cast<int>(rng() % 257), static_cast<int>(rng() % 257),
-                                 static_cast<int>(rng() % 401));
+    ReceiverSettings s =
+        picture(static_cast<int>(rng() % 257), static_cast<int>(rng() % 257), static_cast<int>(rng() % 401));
     if (round == 0) s = picture(1, 0, 0);  // plane values land on exact halves
     s.noiseFilter = round % 2 == 1;
     s.noiseStrength = strengths[round % 4];
@@ -118,8 +118,8 @@ TEST(ColourDecoding, MatchesThePlainDefinitions) {
         for (int p = 286; p >= 1; --p) {
           for (int ch = 2; ch >= 0; --ch) {
             std::uint8_t* row = plain.row(r);
-            row[3 * p + ch] = static_cast<std::uint8_t>(std::nearbyint(
-                                  (2.0 * row[3 * p + ch] + row[3 * p + 3 + ch] + row[3 * p - 3 + ch]) / 4));
+            row[3 * p + ch] = static_cast<std::uint8_t>(
+                std::nearbyint((2.0 * row[3 * p + ch] + row[3 * p + 3 + ch] + row[3 * p - 3 + ch]) / 4));
           }
         }
       }

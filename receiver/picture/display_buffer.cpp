@@ -14,8 +14,7 @@ void DisplayBuffer::bitmapPixel(int x, int y, std::uint8_t bgr[3]) const {
   bgr[2] = bytes_[at + 2];
 }
 
-void DisplayBuffer::drawSmall(
-    std::span<std::uint8_t, kBitmapWidth * kBitmapHeight * 3> rgbTopDown) const {
+void DisplayBuffer::drawSmall(std::span<std::uint8_t, kBitmapWidth * kBitmapHeight * 3> rgbTopDown) const {
   for (int y = 0; y < kBitmapHeight; ++y) {
     std::uint8_t* out = rgbTopDown.data() + (kBitmapHeight - 1 - y) * kBitmapWidth * 3;
     for (int x = 0; x < kBitmapWidth; ++x) {

@@ -13,7 +13,7 @@ namespace kal {
 inline constexpr int kDisplayWidth = 288;
 inline constexpr int kDisplayRowBytes = kDisplayWidth * 3;  // 864
 inline constexpr int kDisplayRows = 601;
-inline constexpr int kComputedRows = 128;       // rows 1, 4, ..., 382
+inline constexpr int kComputedRows = 128;  // rows 1, 4, ..., 382
 inline constexpr int kLastComputedRow = 382;
 
 // The drawn bitmap: 288 x 192, 24-bit, bottom-up, seen one pixel before the

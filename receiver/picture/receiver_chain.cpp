@@ -13,8 +13,7 @@ bool ReceiverChain::processBlock(std::span<const std::int16_t, kCaptureSamples> 
   // then moved over rather than computed again.
   const bool carry = demodulator_.tookOverOlderHalf() && lastRaw_ &&
                      settings_.colourBalance == lastSettings_.colourBalance &&
-                     settings_.contrast == lastSettings_.contrast &&
-                     settings_.brightness == lastSettings_.brightness &&
+                     settings_.contrast == lastSettings_.contrast && settings_.brightness == lastSettings_.brightness &&
                      settings_.saturation == lastSettings_.saturation;
   renderPicture(demodulator_.planes(), settings_, display_, carry);
   lastRaw_ = !settings_.noiseFilter && !settings_.horizontalFilter;

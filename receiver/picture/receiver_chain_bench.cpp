@@ -26,8 +26,8 @@ std::vector<std::int16_t> signal() {
 }
 
 void setRate(benchmark::State& state) {
-  state.counters["realtime_factor"] = benchmark::Counter(
-      1.28 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["realtime_factor"] =
+      benchmark::Counter(1.28 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void ProcessedBuffer(benchmark::State& state) {

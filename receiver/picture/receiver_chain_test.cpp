@@ -29,7 +29,10 @@ TEST(ReceiverChain, EveryBufferGivesThePictureOfAFreshDecode) {
       case 11: s.coarseTune = 0.5f; break;
       case 13: s.subLineOffset2 = s.subLineOffset3 = 0; break;
       case 14: s.subLineOffset2 = s.subLineOffset3 = 0; break;
-      case 16: s.saturation = 0; s.brightness = 40; break;
+      case 16:
+        s.saturation = 0;
+        s.brightness = 40;
+        break;
       default: break;
     }
     return s;
@@ -52,8 +55,8 @@ TEST(ReceiverChain, EveryBufferGivesThePictureOfAFreshDecode) {
     renderPicture(fresh->planes(), s, expected);
     const auto got = chain.display().bytes();
     for (std::size_t i = 0; i < got.size(); ++i) {
-      ASSERT_EQ(got[i], expected.bytes()[i]) << "step " << step << " row " << i / kDisplayRowBytes
-                                             << " byte " << i % kDisplayRowBytes;
+      ASSERT_EQ(got[i], expected.bytes()[i])
+          << "step " << step << " row " << i / kDisplayRowBytes << " byte " << i % kDisplayRowBytes;
     }
   }
 }

@@ -17,10 +17,9 @@ QImage smallImage(const DisplayBuffer& display) {
 
 QImage largeImage(const DisplayBuffer& display) {
   // The source rectangle counts rows from the bottom; the image is top-down.
-  const QRect source(kLargeSource.x, kBitmapHeight - kLargeSource.y - kLargeSource.height,
-                     kLargeSource.width, kLargeSource.height);
-  return smallImage(display).copy(source).scaled(kBitmapWidth, kBitmapHeight,
-                                                 Qt::IgnoreAspectRatio,
+  const QRect source(kLargeSource.x, kBitmapHeight - kLargeSource.y - kLargeSource.height, kLargeSource.width,
+                     kLargeSource.height);
+  return smallImage(display).copy(source).scaled(kBitmapWidth, kBitmapHeight, Qt::IgnoreAspectRatio,
                                                  Qt::SmoothTransformation);
 }
 

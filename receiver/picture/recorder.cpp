@@ -71,8 +71,8 @@ bool Recorder::close() {
 
 std::span<std::uint8_t> Recorder::recordTarget() {
   if (!saving_) return {};
-  return std::span<std::uint8_t>(recordBuffer_).subspan(
-      static_cast<std::size_t>(slotCounter_) * kFrameBytes, 2 * kFrameBytes);
+  return std::span<std::uint8_t>(recordBuffer_)
+      .subspan(static_cast<std::size_t>(slotCounter_) * kFrameBytes, 2 * kFrameBytes);
 }
 
 bool Recorder::countFrame() {

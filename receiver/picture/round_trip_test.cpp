@@ -37,8 +37,8 @@ TEST(RoundTrip, LumaRecordBytesFollowTheSentLuma) {
   ASSERT_TRUE(chain.recorder().open(::testing::TempDir() + "round_trip.49"));
   chain.recorder().toggleSaving();
   for (int b = 0; b < 3; ++b) {
-    ASSERT_TRUE(chain.processBlock(std::span<const std::int16_t, kCaptureSamples>(
-        received.data() + b * kCaptureSamples, kCaptureSamples)));
+    ASSERT_TRUE(chain.processBlock(
+        std::span<const std::int16_t, kCaptureSamples>(received.data() + b * kCaptureSamples, kCaptureSamples)));
   }
   // Lines well inside each picture of the history, every sub-line: the
   // measured byte against 128 + 128 sin(2 pi Y / 30) of the sent luma.

@@ -18,8 +18,8 @@ namespace kal {
 enum class TuningLock { Searching, Locking, Locked };
 
 struct TuningStatus {
-  double shiftHz = 0.0;      // how far the channel moved every carrier
-  double confidence = 0.0;   // 0..1
+  double shiftHz = 0.0;     // how far the channel moved every carrier
+  double confidence = 0.0;  // 0..1
   TuningLock lock = TuningLock::Searching;
 };
 
@@ -27,8 +27,8 @@ struct StationPicture {
   long long number = 0;
   double startSeconds = 0.0;  // the picture boundary before it, from the first sample
   double shiftHz = 0.0;
-  double ppm = 0.0;           // receiver clock against the sender's
-  double quality = 0.0;       // dB
+  double ppm = 0.0;      // receiver clock against the sender's
+  double quality = 0.0;  // dB
   // Top row first, red, green, blue bytes.
   std::array<std::uint8_t, kSourceWidth * kSourceHeight * 3> rgb{};
 };

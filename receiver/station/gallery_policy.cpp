@@ -25,8 +25,8 @@ std::string GalleryPolicy::fileName(Clock::time_point when) {
   std::tm utc{};
   gmtime_r(&t, &utc);
   char text[48];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d_%02d-%02d-%02d.%03lldZ.png", utc.tm_year + 1900,
-                utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, milli);
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d_%02d-%02d-%02d.%03lldZ.png", utc.tm_year + 1900, utc.tm_mon + 1,
+                utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, milli);
   return text;
 }
 

@@ -21,8 +21,7 @@ void BM_WaterfallSecond(benchmark::State& state) {
   for (auto _ : state) {
     rows.clear();
     const int made = spectrum.push(second, rows);
-    for (int r = 0; r < made; ++r)
-      colours.colourRow(std::span(rows).subspan(std::size_t(r) * columns, columns), argb);
+    for (int r = 0; r < made; ++r) colours.colourRow(std::span(rows).subspan(std::size_t(r) * columns, columns), argb);
     benchmark::DoNotOptimize(argb.data());
   }
   // Seconds of work per second of input, as a percentage of one core.

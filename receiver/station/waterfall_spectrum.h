@@ -34,7 +34,10 @@ class WaterfallSpectrum {
   // The frequency at the left edge of column c (c == columns(): the top).
   double columnHz(double c) const { return c * topHz_ / columns(); }
   // Forgets the samples of a row in progress (a new input).
-  void reset() { filled_ = 0; sinceRow_ = 0; }
+  void reset() {
+    filled_ = 0;
+    sinceRow_ = 0;
+  }
 
  private:
   void transform(std::vector<float>& rows);

@@ -42,9 +42,7 @@ class WholeAutoReception : public AutoReception {
     return status;
   }
 
-  double channelShiftHz() const override {
-    return receiver_->tracker().started() ? receiver_->shiftHz() : 0.0;
-  }
+  double channelShiftHz() const override { return receiver_->tracker().started() ? receiver_->shiftHz() : 0.0; }
 
  private:
   std::unique_ptr<WholeReceiver> receiver_;

@@ -26,8 +26,8 @@ constexpr double kComeBack = 0.6;
 
 }  // namespace
 
-Agreement advanceAgreement(const SampleStream& stream, WindowPhasors& windows, long long from,
-                           long long to, int hop, double mixerHz) {
+Agreement advanceAgreement(const SampleStream& stream, WindowPhasors& windows, long long from, long long to, int hop,
+                           double mixerHz) {
   const int back = kWindowLength / hop;  // positions one line earlier
   const long long count = (to - from) / hop + 1;
   std::vector<CarrierPhasors> z(static_cast<std::size_t>(count + 2 * back));
@@ -105,8 +105,8 @@ bool comesBack(const std::vector<double>& a, const Dip& d, int reach) {
 
 }  // namespace
 
-std::optional<BoundaryFind> findBoundary(const SampleStream& stream, WindowPhasors& windows,
-                                         long long from, long long to, int hop, double mixerHz) {
+std::optional<BoundaryFind> findBoundary(const SampleStream& stream, WindowPhasors& windows, long long from,
+                                         long long to, int hop, double mixerHz) {
   const Agreement a = advanceAgreement(stream, windows, from, to, hop, mixerHz);
   const int n = static_cast<int>(a.acrossCarriers.size());
   if (n < 8) return std::nullopt;

@@ -32,13 +32,13 @@ struct Agreement {
   std::vector<double> acrossCarriers;
   std::vector<double> fromLineToLine;
 };
-Agreement advanceAgreement(const SampleStream& stream, WindowPhasors& windows, long long from,
-                           long long to, int hop, double mixerHz);
+Agreement advanceAgreement(const SampleStream& stream, WindowPhasors& windows, long long from, long long to, int hop,
+                           double mixerHz);
 
 // Searches boundaries between `from` and `to` (absolute positions; the stream
 // must hold from - 513 .. to + 257). Returns the clearest one, or nothing when
 // no dip stands out (silence, a black picture, noise).
-std::optional<BoundaryFind> findBoundary(const SampleStream& stream, WindowPhasors& windows,
-                                         long long from, long long to, int hop, double mixerHz);
+std::optional<BoundaryFind> findBoundary(const SampleStream& stream, WindowPhasors& windows, long long from,
+                                         long long to, int hop, double mixerHz);
 
 }  // namespace kal

@@ -16,8 +16,7 @@ namespace {
 constexpr double kLumaBandLow = -1.5, kLumaBandHigh = 11.5;
 constexpr double kColourBandLow = -7.0, kColourBandHigh = 7.0;
 // The empty places beside the groups: one spacing below and above each.
-constexpr int kEmpty[] = {kRedFirstCarrier - 1, kBlueLastCarrier + 1, kLumaFirstCarrier - 1,
-                          kLumaLastCarrier + 1};
+constexpr int kEmpty[] = {kRedFirstCarrier - 1, kBlueLastCarrier + 1, kLumaFirstCarrier - 1, kLumaLastCarrier + 1};
 constexpr double kStepHz = 0.25;
 
 }  // namespace

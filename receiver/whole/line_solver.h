@@ -28,8 +28,8 @@ class LineSolver {
   // Half-line advances of lines 1..47 (radians) from the 94 phase steps, with
   // the rest line's half-line advance `rest` given. Also returns the mean
   // square of what the fit leaves over.
-  void solve(const std::array<double, kPhaseSteps>& steps, double rest,
-             std::array<double, kPictureLines>& advances, double& residual) const;
+  void solve(const std::array<double, kPhaseSteps>& steps, double rest, std::array<double, kPictureLines>& advances,
+             double& residual) const;
   // The rest line's half-line advance alone, solved together with the lines.
   double solveRest(const std::array<double, kPhaseSteps>& steps) const;
   // The variance of a solved line advance for unit variance of each step.
@@ -41,7 +41,7 @@ class LineSolver {
   // Rows of the solution: lines 1..47 from steps less rest column.
   std::vector<double> solution_;  // 47 x 94
   std::array<double, kPhaseSteps> restColumn_{};
-  std::vector<double> model_;  // 94 x 47
+  std::vector<double> model_;                  // 94 x 47
   std::array<double, kPhaseSteps> restRow_{};  // rest from steps (with the lines free)
   std::array<double, kPictureLines> variance_{};
   double restVariance_ = 0.0;

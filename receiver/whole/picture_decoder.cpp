@@ -21,8 +21,7 @@ double centreValue(int i) { return isLumaIndex(i) ? kLumaCentreValue : kColourCe
 
 }  // namespace
 
-void PictureDecoder::decode(const SampleStream& stream, double start, double line, double shiftHz,
-                            PictureValues& out) {
+void PictureDecoder::decode(const SampleStream& stream, double start, double line, double shiftHz, PictureValues& out) {
   const double lumaMixer = shiftHz + kHzPerValue * kLumaCentreValue;
   const double colourMixer = shiftHz + kHzPerValue * kColourCentreValue;
   // Window j is centred half a line later than window j - 1, the first on the
@@ -44,8 +43,8 @@ void PictureDecoder::decode(const SampleStream& stream, double start, double lin
     const std::complex<double> turn = (k % 2) ? -1.0 : 1.0;  // k half turns per half line
     std::array<double, kPhaseSteps> steps;
     for (int j = 1; j <= kPhaseSteps; ++j) {
-      const std::complex<double> a = std::complex<double>(phasors_[j].z[c]) *
-                                     std::conj(std::complex<double>(phasors_[j - 1].z[c])) * turn;
+      const std::complex<double> a =
+          std::complex<double>(phasors_[j].z[c]) * std::conj(std::complex<double>(phasors_[j - 1].z[c])) * turn;
       steps[j - 1] = std::arg(a);
     }
     const double centre = centreValue(c);
@@ -96,7 +95,11 @@ void PictureDecoder::decode(const SampleStream& stream, double start, double lin
     for (int c = 0; c < kCarrierCount; ++c) {
       if (!use[c]) continue;
       const double w = restWeights[c], k = carrierOfIndex(c), y = rests[c];
-      sw += w; sk += w * k; sy += w * y; skk += w * k * k; sky += w * k * y;
+      sw += w;
+      sk += w * k;
+      sy += w * y;
+      skk += w * k * k;
+      sky += w * k * y;
       ++used;
     }
     const double d = sw * skk - sk * sk;

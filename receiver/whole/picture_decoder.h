@@ -22,8 +22,7 @@ class PictureDecoder {
   // `start`: absolute position of the picture boundary before the picture;
   // `line`: received samples per line; `shiftHz`: channel shift to remove. The
   // stream must hold start .. start + 48 * line + 1.
-  void decode(const SampleStream& stream, double start, double line, double shiftHz,
-              PictureValues& out);
+  void decode(const SampleStream& stream, double start, double line, double shiftHz, PictureValues& out);
 
  private:
   WindowPhasors windows_;

@@ -16,9 +16,8 @@ constexpr double kKernel[3][3] = {{1, 2, 1}, {2, 4, 2}, {1, 2, 1}};
 struct Group {
   int first, last;
 };
-constexpr std::array<Group, 3> kGroups = {{{0, kLumaCarriers - 1},
-                                           {kFirstRedIndex, kFirstBlueIndex - 1},
-                                           {kFirstBlueIndex, kCarrierCount - 1}}};
+constexpr std::array<Group, 3> kGroups = {
+    {{0, kLumaCarriers - 1}, {kFirstRedIndex, kFirstBlueIndex - 1}, {kFirstBlueIndex, kCarrierCount - 1}}};
 
 }  // namespace
 

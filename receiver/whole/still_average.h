@@ -18,12 +18,10 @@ class StillAverage {
   // (smoothed), in units of their expected size under noise alone.
   double lastRatio() const { return lastRatio_; }
 
-
  private:
   PictureValues sum_;  // weighted mean so far, with its variance
   int copies_ = 0;
   double lastRatio_ = 0.0;
-
 };
 
 }  // namespace kal

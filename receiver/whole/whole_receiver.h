@@ -74,10 +74,10 @@ class WholeReceiver {
   std::vector<float> combSamples_;
   CoarseShift lastComb_;
 
-  long long combFrom_ = 0;   // where the next comb search starts
-  long long scanFrom_ = 0;   // where the next search for a first boundary starts
+  long long combFrom_ = 0;  // where the next comb search starts
+  long long scanFrom_ = 0;  // where the next search for a first boundary starts
   bool synced_ = false;
-  long long next_ = 0;       // number of the next boundary to find
+  long long next_ = 0;           // number of the next boundary to find
   long long firstBoundary_ = 0;  // number of the first boundary of this sync
   int misses_ = 0;
   double lastBoundary_ = 0.0;

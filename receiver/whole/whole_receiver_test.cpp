@@ -98,8 +98,8 @@ TEST_P(Reception, LocksAndDecodesWholePictures) {
   settings.clockPpm = c.clockPpm;
   settings.snrDb = c.snrDb;
   settings.fading = c.fading;
-  const std::vector<std::string> names = {"landscape", "portrait", "shapes", "landscape", "portrait",
-                                          "shapes",    "landscape", "portrait"};
+  const std::vector<std::string> names = {"landscape", "portrait", "shapes",    "landscape",
+                                          "portrait",  "shapes",   "landscape", "portrait"};
   const Sent sent = send(names, settings);
   WholeReceiver receiver;
   const std::vector<WholePicture> got = receive(sent.received, receiver);
@@ -115,16 +115,15 @@ TEST_P(Reception, LocksAndDecodesWholePictures) {
   EXPECT_NEAR(receiver.ppm(), c.clockPpm, 400.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ShiftsAndClocks, Reception,
-    ::testing::Values(Case{0.0, 0.0, 30.0, 0.95},         // as sent
-                      Case{60.0, 500.0, 30.0, 0.95},      // far beyond the manual controls
-                      Case{-150.0, 1000.0, 30.0, 0.95},   // the lowest shift, clock fast
-                      Case{131.25, -1000.0, 30.0, 0.95},  // three and a half spacings, clock slow
-                      Case{-40.0, 0.0, 10.0, 0.75},       // one spacing and a bit
-                      Case{18.75, -700.0, 6.0, 0.55},     // half a spacing
-                      Case{-95.0, 900.0, 6.0, 0.55},
-                      Case{75.0, 300.0, 20.0, 0.78, channel::Fading::Moderate}));
+INSTANTIATE_TEST_SUITE_P(ShiftsAndClocks, Reception,
+                         ::testing::Values(Case{0.0, 0.0, 30.0, 0.95},         // as sent
+                                           Case{60.0, 500.0, 30.0, 0.95},      // far beyond the manual controls
+                                           Case{-150.0, 1000.0, 30.0, 0.95},   // the lowest shift, clock fast
+                                           Case{131.25, -1000.0, 30.0, 0.95},  // three and a half spacings, clock slow
+                                           Case{-40.0, 0.0, 10.0, 0.75},       // one spacing and a bit
+                                           Case{18.75, -700.0, 6.0, 0.55},     // half a spacing
+                                           Case{-95.0, 900.0, 6.0, 0.55},
+                                           Case{75.0, 300.0, 20.0, 0.78, channel::Fading::Moderate}));
 
 TEST(Reception, PictureStartsAtTheBoundary) {
   channel::ChannelSettings settings;
@@ -166,8 +165,7 @@ TEST(Reception, DISABLED_ColourBarsComeOutAsSent) {
     quality::Rect area = bar.area;
     area.height = 32;
     const quality::ColourError e = quality::meanColourError(sent.pictures[0], p.rgb, area);
-    EXPECT_LT(e.largest(), 20.0) << "bar at column " << bar.area.x << ": " << e.red << " " << e.green << " "
-                                 << e.blue;
+    EXPECT_LT(e.largest(), 20.0) << "bar at column " << bar.area.x << ": " << e.red << " " << e.green << " " << e.blue;
   }
 }
 

@@ -39,8 +39,8 @@ struct Alignment {
 
 // Correlates the frame's measured luma with the sent values on `slots` (all
 // luma slots when empty); counts the compared cells and the valid ones.
-double correlate(const unsigned char* frame, const std::vector<SentLuma>& sent, int colourBalance,
-                 const Alignment& a, const std::vector<int>& slots, double* validShare = nullptr) {
+double correlate(const unsigned char* frame, const std::vector<SentLuma>& sent, int colourBalance, const Alignment& a,
+                 const std::vector<int>& slots, double* validShare = nullptr) {
   Correlator c;
   int cells = 0;
   for (int line = 1; line <= kFrameLines; ++line) {

@@ -40,11 +40,11 @@ double sentCorrelation(const SentLuma& a, const SentLuma& b, const std::vector<i
 double measuredLuma(const unsigned char* frame, int line, int slot, int subLine, int colourBalance);
 
 struct FrameMatch {
-  int subLine = 0;         // 1..3
-  int offset = 0;          // 0..47
-  int picture = -1;        // index of the earlier sent picture the frame spans
-  double correlation = 0;  // over all luma slots, at the best match
-  double validShare = 0;   // share of the compared bytes that hold a measurement
+  int subLine = 0;                 // 1..3
+  int offset = 0;                  // 0..47
+  int picture = -1;                // index of the earlier sent picture the frame spans
+  double correlation = 0;          // over all luma slots, at the best match
+  double validShare = 0;           // share of the compared bytes that hold a measurement
   double slotCorrelation = 0;      // over `slots` only, at the best match
   double slotCorrelationNext = 0;  // over `slots`, best with any other picture pair
   // Where the frame starts in the sent stream, in thirds of a line: a later

@@ -41,9 +41,7 @@ std::string env(const char* name) {
   return v ? v : "";
 }
 
-bool onPath(const std::string& tool) {
-  return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
+bool onPath(const std::string& tool) { return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0; }
 
 // The sound server under test and the programs it needs.
 std::string serverKind() {
@@ -159,9 +157,9 @@ TEST_F(SoundServerLoopTest, PictureAndCrawlArriveThroughTheSoundServer) {
   const std::string log = (work_ / "programs.log").string();
   // The two-picture receiver as it is, tuned by hand (to 0 Hz): the movie
   // frames are compared with the sent card.
-  ChildProcess receiver({bin_ + "/kalvue", "--no-auto-tune", "--record", movie, "--seconds",
-                         std::to_string(int(kRecordSeconds))},
-                        clientEnv, work_.string(), log);
+  ChildProcess receiver(
+      {bin_ + "/kalvue", "--no-auto-tune", "--record", movie, "--seconds", std::to_string(int(kRecordSeconds))},
+      clientEnv, work_.string(), log);
   ASSERT_TRUE(receiver.started()) << receiver.startError();
   ChildProcess transmitter({bin_ + "/kalcast", "--video", card, "--crawl", "--seconds",
                             std::to_string(int(kSendSeconds)), "--save-grabs", (work_ / "grabs").string()},
@@ -170,7 +168,8 @@ TEST_F(SoundServerLoopTest, PictureAndCrawlArriveThroughTheSoundServer) {
 
   ASSERT_TRUE(receiver.wait(std::chrono::seconds(int(kRecordSeconds) + 15))) << "kalvue did not end\n" << readText(log);
   ASSERT_TRUE(transmitter.wait(std::chrono::seconds(int(kSendSeconds - kRecordSeconds) + 15)))
-      << "kalcast did not end\n" << readText(log);
+      << "kalcast did not end\n"
+      << readText(log);
   EXPECT_EQ(receiver.exitCode(), 0) << readText(log);
   EXPECT_EQ(transmitter.exitCode(), 0) << readText(log);
 
@@ -183,9 +182,10 @@ TEST_F(SoundServerLoopTest, PictureAndCrawlArriveThroughTheSoundServer) {
   ASSERT_LT(captionSlots.size(), std::size_t(kLumaSlots / 2)) << "more than the caption rows change";
   // Outside the caption the grabs are the card as kalcast shows it: stretched
   // over the picture area, of which the middle is sent.
-  const QImage shown = QImage(QString::fromStdString(card))
-                           .scaled(kPictureAreaWidth, kPictureAreaHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                           .copy(kGrabLeft, 0, kSourceWidth, kSourceHeight);
+  const QImage shown =
+      QImage(QString::fromStdString(card))
+          .scaled(kPictureAreaWidth, kPictureAreaHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+          .copy(kGrabLeft, 0, kSourceWidth, kSourceHeight);
   const double cardCorrelation = sentCorrelation(lumaOf(shown), sent.front(), captionSlots);
   std::printf("grabs against the stretched card: correlation %.3f\n", cardCorrelation);
   EXPECT_GT(cardCorrelation, 0.8) << "kalcast did not send the card";
@@ -206,10 +206,10 @@ TEST_F(SoundServerLoopTest, PictureAndCrawlArriveThroughTheSoundServer) {
   double bestCorrelation = -1.0;
   for (int f = 0; f < frames; ++f) {
     const FrameMatch m = matchFrame(read.movie.data.data() + std::size_t(f) * kFrameBytes, sent, balance, captionSlots);
-    std::printf("frame %2d: correlation %.3f (valid %.2f), sub-line %d, offset %2d, picture %2d, "
-                "caption rows %.3f (other pictures at most %.3f)\n",
-                f, m.correlation, m.validShare, m.subLine, m.offset, m.picture, m.slotCorrelation,
-                m.slotCorrelationNext);
+    std::printf(
+        "frame %2d: correlation %.3f (valid %.2f), sub-line %d, offset %2d, picture %2d, "
+        "caption rows %.3f (other pictures at most %.3f)\n",
+        f, m.correlation, m.validShare, m.subLine, m.offset, m.picture, m.slotCorrelation, m.slotCorrelationNext);
     // Frames that still hold the silence before the signal have no measurement.
     if (m.validShare < 0.99) continue;
     bestCorrelation = std::max(bestCorrelation, m.correlation);
@@ -233,8 +233,8 @@ TEST_F(SoundServerLoopTest, PictureAndCrawlArriveThroughTheSoundServer) {
     // sub-line that fits best), and no frame is missing from the file.
     EXPECT_EQ(matchedFrames[i], matchedFrames[i - 1] + 1) << "a frame without the signal between frames with it";
     const long long step = m.position() - matches[i - 1].position();
-    EXPECT_LE(std::abs(step - 3 * kLinesPerPicture), 1) << "frames " << matchedFrames[i - 1] << " and "
-                                                         << matchedFrames[i] << " are " << step << " thirds apart";
+    EXPECT_LE(std::abs(step - 3 * kLinesPerPicture), 1)
+        << "frames " << matchedFrames[i - 1] << " and " << matchedFrames[i] << " are " << step << " thirds apart";
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
   std::printf("whole run %.1f s\n", seconds);

@@ -128,8 +128,8 @@ int main() {
     chain.applySettings(c.settings);
     Digest planes, display;
     for (std::size_t at = 0; at + kal::kCaptureSamples <= received.size(); at += kal::kCaptureSamples) {
-      chain.processBlock(std::span<const std::int16_t, kal::kCaptureSamples>(received.data() + at,
-                                                                             kal::kCaptureSamples));
+      chain.processBlock(
+          std::span<const std::int16_t, kal::kCaptureSamples>(received.data() + at, kal::kCaptureSamples));
       for (const kal::SubLinePlanes& p : chain.demodulator().planes()) {
         planes.add(std::span<const double>(p.discriminator));
         planes.add(std::span<const double>(p.red));

@@ -17,12 +17,10 @@ struct Outcome {
 
 // Runs a built program with no display in its environment (or, with
 // `display`, that one).
-Outcome runWithoutDisplay(const std::string& program, const std::string& args,
-                          const std::string& display = "") {
+Outcome runWithoutDisplay(const std::string& program, const std::string& args, const std::string& display = "") {
   const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
                               (display.empty() ? "" : "DISPLAY=" + display + " ") + "'" +
-                              std::string(std::getenv("KAL_BIN")) + "/" + program + "' " + args +
-                              " 2>&1 </dev/null";
+                              std::string(std::getenv("KAL_BIN")) + "/" + program + "' " + args + " 2>&1 </dev/null";
   Outcome run;
   FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) return run;

@@ -30,9 +30,8 @@ VideoSourceDialog::VideoSourceDialog(const CameraSettings& current, QWidget* par
   // The video devices present now; another input can be typed as FORMAT:URL.
   const QStringList devices = QDir("/dev").entryList({"video*"}, QDir::System, QDir::Name);
   for (const QString& name : devices) device_->addItem("/dev/" + name);
-  const QString shown = current.format == "v4l2"
-                            ? QString::fromStdString(current.device)
-                            : QString::fromStdString(current.format + ":" + current.device);
+  const QString shown = current.format == "v4l2" ? QString::fromStdString(current.device)
+                                                 : QString::fromStdString(current.format + ":" + current.device);
   if (device_->findText(shown) < 0) device_->insertItem(0, shown);
   device_->setCurrentText(shown);
   device_->setMinimumContentsLength(24);
@@ -61,9 +60,8 @@ VideoFormatDialog::VideoFormatDialog(const CameraSettings& current, QWidget* par
   form->addRow(tr("Capture &size:"), size_);
   auto* buttons = okCancel(this);
   form->addRow(buttons);
-  connect(size_, &QComboBox::currentTextChanged, this, [this, buttons] {
-    buttons->button(QDialogButtonBox::Ok)->setEnabled(chosenSize().has_value());
-  });
+  connect(size_, &QComboBox::currentTextChanged, this,
+          [this, buttons] { buttons->button(QDialogButtonBox::Ok)->setEnabled(chosenSize().has_value()); });
 }
 
 std::optional<std::string> VideoFormatDialog::chosenSize() const {

@@ -44,10 +44,9 @@ TEST(FrameStepper, SliderMovesExceptOnReleaseAndEndOfScroll) {
     int slider;
     bool moves;
   } cases[] = {
-      {ScrollCode::ThumbTrack, 40, true}, {ScrollCode::LineDown, 41, true},
-      {ScrollCode::PageUp, 31, true},       {ScrollCode::Top, 0, true},
-      {ScrollCode::Bottom, 100, true},      {ScrollCode::ThumbPosition, 7, false},
-      {ScrollCode::EndTrack, 9, false},    {ScrollCode::LineUp, 99, true},
+      {ScrollCode::ThumbTrack, 40, true}, {ScrollCode::LineDown, 41, true}, {ScrollCode::PageUp, 31, true},
+      {ScrollCode::Top, 0, true},         {ScrollCode::Bottom, 100, true},  {ScrollCode::ThumbPosition, 7, false},
+      {ScrollCode::EndTrack, 9, false},   {ScrollCode::LineUp, 99, true},
   };
   int expected = 0;
   for (const auto& c : cases) {

@@ -15,8 +15,7 @@ const QImage& GrabComposer::compose(const RgbPicture* source, const std::optiona
   QPainter painter(&area_);
   painter.setRenderHint(QPainter::Antialiasing, false);
   if (source && !source->empty()) {
-    const QImage frame(source->rgb.data(), source->width, source->height, source->width * 3,
-                       QImage::Format_RGB888);
+    const QImage frame(source->rgb.data(), source->width, source->height, source->width * 3, QImage::Format_RGB888);
     if (frame.size() == area_.size())
       painter.drawImage(0, 0, frame);
     else

@@ -34,8 +34,8 @@ int main(int argc, char** argv) {
   QString message;
   int exitCode = 0;
   if (!kal::parseKalcastOptions(QApplication::arguments(), options, &message, &exitCode)) {
-    std::fprintf(exitCode == 0 ? stdout : stderr, "%s%s\n", exitCode == 0 ? "" : "kalcast: ",
-                 message.toLocal8Bit().constData());
+    std::fprintf(exitCode == 0 ? stdout : stderr, "%s%s\n",
+                 exitCode == 0 ? "" : "kalcast: ", message.toLocal8Bit().constData());
     return exitCode;
   }
   av_log_set_level(AV_LOG_ERROR);

@@ -28,15 +28,15 @@ bool parseKalcastOptions(const QStringList& arguments, KalcastOptions& options, 
   parser.addVersionOption();
   const QCommandLineOption video("video", "Open a video file or still picture at start.", "file");
   const QCommandLineOption camera("camera", "Start with the camera.");
-  const QCommandLineOption cameraInput(
-      "camera-input", "Camera input as FORMAT:URL, e.g. v4l2:/dev/video1 or lavfi:testsrc.", "input");
+  const QCommandLineOption cameraInput("camera-input",
+                                       "Camera input as FORMAT:URL, e.g. v4l2:/dev/video1 or lavfi:testsrc.", "input");
   const QCommandLineOption crawl("crawl", "Switch the caption crawl on at start.");
   const QCommandLineOption play("play", "Start stepping the video one frame a second.");
   const QCommandLineOption output("output", "Write the signal to this WAV file instead of the sound device.",
                                   "file.wav");
   const QCommandLineOption fast("fast", "With --output: write as fast as the pictures are made.");
-  const QCommandLineOption periods("periods", "Stop after this many picture periods (1.28 s each; the first two are silent).",
-                                   "n");
+  const QCommandLineOption periods(
+      "periods", "Stop after this many picture periods (1.28 s each; the first two are silent).", "n");
   const QCommandLineOption seconds("seconds", "Stop after this many seconds of signal (rounded up to whole periods).",
                                    "s");
   const QCommandLineOption saveGrabs("save-grabs", "Save every grabbed picture as DIR/grab-NNNN.png.", "dir");
@@ -120,13 +120,15 @@ bool parseKalcastOptions(const QStringList& arguments, KalcastOptions& options, 
     std::string reason;
     options.key = parseKeyMethod(parser.value(key).toStdString(), &reason);
     if (!options.key) return fail("--key: " + QString::fromStdString(reason));
-    if (!options.output.isEmpty() || options.noSound) return fail("--key needs the sound device (not --output or --no-sound)");
+    if (!options.output.isEmpty() || options.noSound)
+      return fail("--key needs the sound device (not --output or --no-sound)");
   }
   for (const auto& [option, value] : {std::pair{&keyLead, &options.keyLeadMs}, std::pair{&tail, &options.tailMs}}) {
     if (!parser.isSet(*option)) continue;
     bool ok = false;
     const int ms = parser.value(*option).toInt(&ok);
-    if (!ok || ms < 0 || ms > 10000) return fail("--" + option->names().front() + " needs milliseconds from 0 to 10000");
+    if (!ok || ms < 0 || ms > 10000)
+      return fail("--" + option->names().front() + " needs milliseconds from 0 to 10000");
     *value = ms;
   }
   if (!options.saveGrabs.isEmpty() && !QDir(options.saveGrabs).exists())

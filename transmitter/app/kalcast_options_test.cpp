@@ -14,16 +14,11 @@ TEST(KalcastOptions, NumbersAreStrictAndOptionsGivenOnce) {
     QStringList args;
     std::int64_t periods;  // -1: refused
   } cases[] = {
-      {{"--periods", "3"}, 3},
-      {{"--seconds", "2.56"}, 2},
-      {{"--seconds", "2.57"}, 3},
-      {{"--periods", "0x10"}, -1},
-      {{"--periods", " 3"}, -1},
-      {{"--periods", "0"}, -1},
-      {{"--seconds", "nan"}, -1},
-      {{"--seconds", "inf"}, -1},
-      {{"--seconds", "1e300"}, -1},
-      {{"--periods", "2", "--periods", "3"}, -1},
+      {{"--periods", "3"}, 3},      {{"--seconds", "2.56"}, 2},
+      {{"--seconds", "2.57"}, 3},   {{"--periods", "0x10"}, -1},
+      {{"--periods", " 3"}, -1},    {{"--periods", "0"}, -1},
+      {{"--seconds", "nan"}, -1},   {{"--seconds", "inf"}, -1},
+      {{"--seconds", "1e300"}, -1}, {{"--periods", "2", "--periods", "3"}, -1},
       {{"--crawl", "--crawl"}, -1},
   };
   for (const auto& c : cases) {
@@ -47,7 +42,11 @@ TEST(KalcastOptions, NumbersAreStrictAndOptionsGivenOnce) {
 TEST(KalcastOptions, OutputThatIsTheVideoIsRefused) {
   const std::string dir = ::testing::TempDir();
   const QString picture = QString::fromStdString(dir + "kalcast_options_card.png");
-  { QFile f(picture); ASSERT_TRUE(f.open(QIODevice::WriteOnly)); f.write("png"); }
+  {
+    QFile f(picture);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("png");
+  }
   KalcastOptions options;
   QString error;
   int exitCode = -1;

@@ -67,8 +67,7 @@ TEST(KalcastOutput, StillPictureWithCrawlGivesSilenceThenTheGrabbedPictures) {
     EXPECT_TRUE(std::all_of(silent.begin(), silent.end(), [](std::int16_t s) { return s == 0; })) << p;
   }
 
-  const bool haveEncode =
-      std::system(("'" + std::string(bin) + "/kalvox' encode --help >/dev/null 2>&1").c_str()) == 0;
+  const bool haveEncode = std::system(("'" + std::string(bin) + "/kalvox' encode --help >/dev/null 2>&1").c_str()) == 0;
   QImage previous;
   for (int n = 1; n <= kPeriods - 2; ++n) {
     const fs::path grabPath = dir / "grabs" / ("grab-000" + std::to_string(n) + ".png");
@@ -119,8 +118,9 @@ TEST(KalcastOutput, SourceThatCannotBeOpenedIsAnError) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments);
-    const std::string command = "cd '" + dir.string() + "' && XDG_RUNTIME_DIR='" + (dir / "runtime").string() + "' QT_QPA_PLATFORM=offscreen '" + bin + "/kalcast' " +
-                                c.arguments + " 2>err.txt >out.txt";
+    const std::string command = "cd '" + dir.string() + "' && XDG_RUNTIME_DIR='" + (dir / "runtime").string() +
+                                "' QT_QPA_PLATFORM=offscreen '" + bin + "/kalcast' " + c.arguments +
+                                " 2>err.txt >out.txt";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 2);

@@ -74,8 +74,7 @@ class PictureAreaView : public QWidget {
   const TransmitterCore& core_;
 };
 
-KalcastWindow::KalcastWindow(const KalcastOptions& options, QWidget* parent)
-    : QMainWindow(parent), options_(options) {
+KalcastWindow::KalcastWindow(const KalcastOptions& options, QWidget* parent) : QMainWindow(parent), options_(options) {
   setWindowTitle(kStartTitle);
   setWindowIcon(programIcon());
 
@@ -293,8 +292,8 @@ bool KalcastWindow::playOn(const QAudioDevice& device, QString* error) {
 
 void KalcastWindow::showSending() {
   const QString where = !options_.output.isEmpty() ? options_.output
-                        : device_.isNull()          ? QMediaDevices::defaultAudioOutput().description()
-                                                    : device_.description();
+                        : device_.isNull()         ? QMediaDevices::defaultAudioOutput().description()
+                                                   : device_.description();
   sending_->showSending(audio_.periodsHandedOver(), lastLevel_, where);
 }
 
@@ -384,9 +383,8 @@ void KalcastWindow::startOutput() {
   if (options_.noSound) {
     ok = false;
   } else if (!options_.output.isEmpty()) {
-    ok = audio_.startFile(options_.output,
-                          options_.fast ? AudioOutput::Pacing::AsFastAsPossible : AudioOutput::Pacing::RealTime,
-                          &error);
+    ok = audio_.startFile(
+        options_.output, options_.fast ? AudioOutput::Pacing::AsFastAsPossible : AudioOutput::Pacing::RealTime, &error);
   } else if (!options_.device.isEmpty()) {
     device_ = AudioOutput::findDevice(options_.device);
     ok = !device_.isNull() && audio_.startDevice(&error, device_, 2 * std::int64_t{kTxSamplesPerPicture});

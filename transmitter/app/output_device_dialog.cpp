@@ -11,8 +11,7 @@
 
 namespace kal {
 
-OutputDeviceDialog::OutputDeviceDialog(const QList<QAudioDevice>& devices, const QAudioDevice& current,
-                                       QWidget* parent)
+OutputDeviceDialog::OutputDeviceDialog(const QList<QAudioDevice>& devices, const QAudioDevice& current, QWidget* parent)
     : QDialog(parent), devices_(devices) {
   setWindowTitle(tr("Sound output"));
   auto* layout = new QVBoxLayout(this);

@@ -9,7 +9,7 @@
 namespace kal {
 
 struct OutputLevel {
-  double rmsDb = -200;   // -200 stands for silence
+  double rmsDb = -200;  // -200 stands for silence
   double peakDb = -200;
 };
 

@@ -62,8 +62,7 @@ void TransmitterCore::showPosition() {
       source_ = placeFitted(scaled, place);
     else
       source_ = {};
-  } else if (!video_.isOpen() ||
-             !video_.frame(stepper_.position(), kPictureAreaWidth, kPictureAreaHeight, source_)) {
+  } else if (!video_.isOpen() || !video_.frame(stepper_.position(), kPictureAreaWidth, kPictureAreaHeight, source_)) {
     source_ = {};
   }
   recompose();

@@ -162,16 +162,15 @@ TEST(PictureFit, WholePictureCentredOnTheSentColumns) {
     int width, height;
     int x, y, w, h;
   } cases[] = {
-      {96, 128, 32, 0, 96, 128},   // the sent size: 1:1
-      {160, 128, 32, 25, 96, 77},  // wide: bands above and below
-      {192, 256, 32, 0, 96, 128},
-      {100, 400, 64, 0, 32, 128},  // tall: bands left and right
-      {1, 1, 32, 16, 96, 96},
-      {0, 10, 0, 0, 0, 0},
+      {96, 128, 32, 0, 96, 128},                               // the sent size: 1:1
+      {160, 128, 32, 25, 96, 77},                              // wide: bands above and below
+      {192, 256, 32, 0, 96, 128}, {100, 400, 64, 0, 32, 128},  // tall: bands left and right
+      {1, 1, 32, 16, 96, 96},     {0, 10, 0, 0, 0, 0},
   };
   for (const auto& c : cases) {
     const FitPlace p = fitIntoSentColumns(c.width, c.height);
-    EXPECT_EQ((std::array{p.x, p.y, p.width, p.height}), (std::array{c.x, c.y, c.w, c.h})) << c.width << "x" << c.height;
+    EXPECT_EQ((std::array{p.x, p.y, p.width, p.height}), (std::array{c.x, c.y, c.w, c.h}))
+        << c.width << "x" << c.height;
   }
 }
 
@@ -194,8 +193,8 @@ TEST_F(TransmitterCoreTest, KeepAspectSendsA96By128StillUnchanged) {
     }
   core_.setKeepAspect(false);
   const auto stretched = core_.grab();
-  EXPECT_NE(at(stretched, 95, 64), (Bgr{still.pixelColor(95, 64).blue(), still.pixelColor(95, 64).green(),
-                                        still.pixelColor(95, 64).red()}));
+  EXPECT_NE(at(stretched, 95, 64),
+            (Bgr{still.pixelColor(95, 64).blue(), still.pixelColor(95, 64).green(), still.pixelColor(95, 64).red()}));
 }
 
 }  // namespace

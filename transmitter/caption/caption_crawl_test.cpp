@@ -41,16 +41,18 @@ TEST(CaptionCrawl, WindowsThroughWholeCycles) {
   } cases[] = {
       // 21 characters: 1-11 ... 10-20, then 12-21 + 1, ... 21 + 1-10, and the
       // cycle of 20 starts again; the window starting at character 11 is skipped.
-      {"21 chars", "abcdefghijklmnopqrstu",
-       {"abcdefghijk", "bcdefghijkl", "cdefghijklm", "defghijklmn", "efghijklmno", "fghijklmnop",
-        "ghijklmnopq", "hijklmnopqr", "ijklmnopqrs", "jklmnopqrst", "lmnopqrstua", "mnopqrstuab",
-        "nopqrstuabc", "opqrstuabcd", "pqrstuabcde", "qrstuabcdef", "rstuabcdefg", "stuabcdefgh",
-        "tuabcdefghi", "uabcdefghij", "abcdefghijk", "bcdefghijkl"}},
+      {"21 chars", "abcdefghijklmnopqrstu", {"abcdefghijk", "bcdefghijkl", "cdefghijklm", "defghijklmn", "efghijklmno",
+                                             "fghijklmnop", "ghijklmnopq", "hijklmnopqr", "ijklmnopqrs", "jklmnopqrst",
+                                             "lmnopqrstua", "mnopqrstuab", "nopqrstuabc", "opqrstuabcd", "pqrstuabcde",
+                                             "qrstuabcdef", "rstuabcdefg", "stuabcdefgh", "tuabcdefghi", "uabcdefghij",
+                                             "abcdefghijk", "bcdefghijkl"}},
       // Shorter than 12: every window wraps; at 6 or fewer the whole text follows
       // the rest, so the length changes.
       {"6 chars", "ABCDEF", {"BCDEFABCDEF", "CDEFABCDEF", "DEFABCDEF", "EFABCDEF", "FABCDEF", "BCDEFABCDEF"}},
-      {"8 chars", "ABCDEFGH", {"BCDEFGHABCD", "CDEFGHABCDE", "DEFGHABCDEF", "EFGHABCDEFG", "FGHABCDEFGH",
-                               "GHABCDEFGH", "HABCDEFGH", "BCDEFGHABCD"}},
+      {"8 chars",
+       "ABCDEFGH",
+       {"BCDEFGHABCD", "CDEFGHABCDE", "DEFGHABCDEF", "EFGHABCDEFG", "FGHABCDEFGH", "GHABCDEFGH", "HABCDEFGH",
+        "BCDEFGHABCD"}},
       // One character: after the first picture, always the character twice.
       {"1 char", "X", {"X", "XX", "XX", "XX"}},
       {"empty", "", {"", "", ""}},

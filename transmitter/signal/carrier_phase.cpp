@@ -39,8 +39,7 @@ bool stepsAgree(float start, double step, int count, const double* phases) {
 }
 
 #if KAL_X86_KERNELS
-__attribute__((target("avx2"))) bool stepsAgreeAvx2(float start, double step, int count,
-                                                    const double* phases) {
+__attribute__((target("avx2"))) bool stepsAgreeAvx2(float start, double step, int count, const double* phases) {
   if (count < 5) return stepsAgree(start, step, count, phases);
   if (double(directStep(start, step)) != phases[0]) return false;
   const __m256d vstep = _mm256_set1_pd(step);

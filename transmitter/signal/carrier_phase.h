@@ -41,7 +41,7 @@ inline constexpr std::int64_t kWrapFrom = kTwoPi + (std::int64_t{1} << 34);
 inline std::int64_t step(std::int64_t p, std::int64_t stepFix) {
   const std::int64_t x = p + stepFix;
   const int lead = __builtin_clzll(static_cast<std::uint64_t>(x));
-  const std::uint64_t half = (std::uint64_t{1} << 39) >> lead;  // half the float spacing at x
+  const std::uint64_t half = (std::uint64_t{1} << 39) >> lead;         // half the float spacing at x
   const std::uint64_t mask = ~((std::uint64_t{1} << 40) >> lead) + 1;  // -(spacing)
   const std::int64_t y = x - (x >= kWrapFrom ? kTwoPi : 0);
   return static_cast<std::int64_t>((static_cast<std::uint64_t>(y) + half) & mask);

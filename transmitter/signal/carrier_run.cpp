@@ -12,8 +12,7 @@ namespace kal {
 
 namespace {
 
-float synthesiseRunPortable(float phi, float frequency, int count, double* sums, double amplitude,
-                            double* phases) {
+float synthesiseRunPortable(float phi, float frequency, int count, double* sums, double amplitude, double* phases) {
   phi = advancePhase(phi, frequency, count, phases);
   accumulateSine(phases, sums, count, amplitude);
   return phi;
@@ -24,8 +23,8 @@ float synthesiseRunPortable(float phi, float frequency, int count, double* sums,
 // Checks four steps against the direct recurrence (single(phi + step), less
 // 2pi above 2pi; exact in double here), given the phases before and after
 // each, then adds their sines to sums[0..3]. False if a step disagrees.
-__attribute__((target("avx2,fma"), always_inline)) inline bool finishBlock(
-    __m256d before, __m256d after, double* sums, __m256d vstep, __m256d vtwoPi, __m256d amp) {
+__attribute__((target("avx2,fma"), always_inline)) inline bool finishBlock(__m256d before, __m256d after, double* sums,
+                                                                           __m256d vstep, __m256d vtwoPi, __m256d amp) {
   constexpr int kRound = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
   const __m256d sum = _mm256_cvtps_pd(_mm256_cvtpd_ps(_mm256_add_pd(before, vstep)));
   const __m256d over = _mm256_cmp_pd(sum, vtwoPi, _CMP_GT_OQ);
@@ -57,7 +56,7 @@ __attribute__((target("avx2,fma,bmi,bmi2,lzcnt"), always_inline)) inline float s
   const __m256d amp = _mm256_set1_pd(amplitude);
 
   const int blocks = count / 4;
-  double last = phi;  // phase before the block being made
+  double last = phi;                                                  // phase before the block being made
   __m256d before = _mm256_setzero_pd(), after = _mm256_setzero_pd();  // the block made last
   int failed = -1;
   for (int b = 0; b < blocks; ++b) {
@@ -92,8 +91,9 @@ __attribute__((target("avx2,fma,bmi,bmi2,lzcnt"), always_inline)) inline float s
   return static_cast<float>(last);
 }
 
-__attribute__((target("avx2,fma,bmi,bmi2,lzcnt"))) float synthesiseRunAvx2(
-    float phi, float frequency, int count, double* sums, double amplitude, double* scratch) {
+__attribute__((target("avx2,fma,bmi,bmi2,lzcnt"))) float synthesiseRunAvx2(float phi, float frequency, int count,
+                                                                           double* sums, double amplitude,
+                                                                           double* scratch) {
   return synthesiseRunBlocks(phi, frequency, count, sums, amplitude, scratch);
 }
 
@@ -105,8 +105,8 @@ __attribute__((target("avx2,fma,bmi,bmi2,lzcnt"))) float synthesiseRunAvx2(
 #endif
 
 // finishBlock for eight steps with AVX-512.
-__attribute__((target("avx512f"), always_inline)) inline bool finishBlock8(
-    __m512d before, __m512d after, double* sums, __m512d vstep, __m512d vtwoPi, __m512d amp) {
+__attribute__((target("avx512f"), always_inline)) inline bool finishBlock8(__m512d before, __m512d after, double* sums,
+                                                                           __m512d vstep, __m512d vtwoPi, __m512d amp) {
   constexpr int kRound = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
   const __m512d sum = _mm512_cvtps_pd(_mm512_cvtpd_ps(_mm512_add_pd(before, vstep)));
   const __mmask8 over = _mm512_cmp_pd_mask(sum, vtwoPi, _CMP_GT_OQ);
@@ -151,11 +151,10 @@ __attribute__((target("avx2,fma,bmi,bmi2,lzcnt,avx512f,avx512vl"))) float synthe
       failed = b - 1;
       break;
     }
-    const __m512d next = _mm512_set_pd(toRadians(p), toRadians(p6), toRadians(p5), toRadians(p4),
-                                       toRadians(p3), toRadians(p2), toRadians(p1), toRadians(p0));
+    const __m512d next = _mm512_set_pd(toRadians(p), toRadians(p6), toRadians(p5), toRadians(p4), toRadians(p3),
+                                       toRadians(p2), toRadians(p1), toRadians(p0));
     // before = the last phase of the previous block, then those of next but its last.
-    before = _mm512_castsi512_pd(
-        _mm512_alignr_epi64(_mm512_castpd_si512(next), _mm512_castpd_si512(after), 7));
+    before = _mm512_castsi512_pd(_mm512_alignr_epi64(_mm512_castpd_si512(next), _mm512_castpd_si512(after), 7));
     after = next;
     last = toRadians(p);
   }
@@ -180,8 +179,7 @@ __attribute__((target("avx2,fma,bmi,bmi2,lzcnt,avx512f,avx512vl"))) float synthe
 
 }  // namespace
 
-float synthesiseRun(float phi, float frequency, int count, double* sums, double amplitude,
-                    double* scratch) {
+float synthesiseRun(float phi, float frequency, int count, double* sums, double amplitude, double* scratch) {
   if (count <= 0) return phi;
 #if KAL_X86_KERNELS
   if (vector_dispatch::useAvx512()) {

@@ -8,7 +8,6 @@ namespace kal {
 // (F = 30k + v) and sets sums[n] = nearest integer (ties to even) to
 // sums[n] + amplitude * sin(phase after step n). Returns the last phase.
 // `scratch` holds at least count + 1 doubles.
-float synthesiseRun(float phi, float frequency, int count, double* sums, double amplitude,
-                    double* scratch);
+float synthesiseRun(float phi, float frequency, int count, double* sums, double amplitude, double* scratch);
 
 }  // namespace kal

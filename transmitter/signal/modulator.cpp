@@ -44,9 +44,9 @@ FrequencyTable carrierFrequencies(std::span<const std::uint8_t, kCaptureBitmapBy
       const double B = bar[0], G = bar[1], R = bar[2];
       y[i][j] = static_cast<float>(double(kLumaFromRed) * R + double(kLumaFromGreen) * G + double(kLumaFromBlue) * B);
       v[i][j] = static_cast<float>(double(kRedDiffFromRed) * R - double(kRedDiffFromGreen) * G -
-                                    double(kRedDiffFromBlue) * B);
+                                   double(kRedDiffFromBlue) * B);
       u[i][j] = static_cast<float>(-double(kBlueDiffFromRed) * R - double(kBlueDiffFromGreen) * G +
-                                    double(kBlueDiffFromBlue) * B);
+                                   double(kBlueDiffFromBlue) * B);
     }
   }
 
@@ -69,8 +69,7 @@ FrequencyTable carrierFrequencies(std::span<const std::uint8_t, kCaptureBitmapBy
     const double rest = kUnitsPerCarrier * k;
     for (int t = 0; t < kLineCount; ++t) {
       // Two roundings to single precision, the first after five of the nine rows.
-      const double first =
-          (double(u[C + 1][t]) + u[C][t] + u[C + 2][t] + u[C + 3][t] + u[C + 4][t]) / kBlueRowPairs;
+      const double first = (double(u[C + 1][t]) + u[C][t] + u[C + 2][t] + u[C + 3][t] + u[C + 4][t]) / kBlueRowPairs;
       const float F1 = static_cast<float>(rest + first);
       const double second = (double(u[C + 6][t]) + u[C + 5][t] + u[C + 7][t] + u[C + 8][t]) / kBlueRowPairs;
       table[slot][t] = static_cast<float>(double(F1) + second);
@@ -83,9 +82,7 @@ FrequencyTable carrierFrequencies(std::span<const std::uint8_t, kCaptureBitmapBy
 // so lines 0 and 48 are half lines.
 constexpr int kPairsPerLine = kTxSamplesPerLine / 2;  // 640
 constexpr int firstPairOfLine(int t) { return t == 0 ? 0 : kPairsPerLine * t - kPairsPerLine / 2; }
-constexpr int pairsInLine(int t) {
-  return (t == 0 || t == kLinesPerPicture) ? kPairsPerLine / 2 : kPairsPerLine;
-}
+constexpr int pairsInLine(int t) { return (t == 0 || t == kLinesPerPicture) ? kPairsPerLine / 2 : kPairsPerLine; }
 
 }  // namespace
 
@@ -100,8 +97,8 @@ std::vector<double> carrierSums(std::span<const std::uint8_t, kCaptureBitmapByte
   float phi = 0.0f;  // chained through all 49 carriers
   for (const auto& carrier : frequencies) {
     for (int t = 0; t < kLineCount; ++t) {
-      phi = synthesiseRun(phi, carrier[t], pairsInLine(t), sums.data() + firstPairOfLine(t),
-                          kCarrierAmplitude, scratch.data());
+      phi = synthesiseRun(phi, carrier[t], pairsInLine(t), sums.data() + firstPairOfLine(t), kCarrierAmplitude,
+                          scratch.data());
     }
   }
   return sums;

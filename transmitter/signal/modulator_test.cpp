@@ -69,9 +69,8 @@ Wide modulateWide(const Bitmap& bmp) {
 
 Signal modulateSlow(const Bitmap& bmp) {
   Signal out(kTxSamplesPerPicture);
-  reference::modulate(
-      std::span<const std::uint8_t, kCaptureBitmapBytes>(bmp.data(), kCaptureBitmapBytes),
-      std::span<std::int16_t, kTxSamplesPerPicture>(out.data(), kTxSamplesPerPicture));
+  reference::modulate(std::span<const std::uint8_t, kCaptureBitmapBytes>(bmp.data(), kCaptureBitmapBytes),
+                      std::span<std::int16_t, kTxSamplesPerPicture>(out.data(), kTxSamplesPerPicture));
   return out;
 }
 
@@ -199,9 +198,9 @@ TEST(Modulator, OnePixelMovesThreeCarriersInOneLine) {
     if (k > 22 && k < 58) continue;
     SCOPED_TRACE("carrier " + std::to_string(k));
     double jump = 0;
-    if (k == 88) jump = turnOf(0.6 * green);             // 0.25 rad
-    if (k == 18) jump = turnOf(-0.515 * green / 4);      // -0.054 rad
-    if (k == 22) jump = turnOf(-0.289 * green / 9);      // -0.013 rad
+    if (k == 88) jump = turnOf(0.6 * green);         // 0.25 rad
+    if (k == 18) jump = turnOf(-0.515 * green / 4);  // -0.054 rad
+    if (k == 22) jump = turnOf(-0.289 * green / 9);  // -0.013 rad
     const double before = wrap(phaseOf(sb, k, 5) - phaseOf(sa, k, 5));
     if (k < 88 && k >= 58) {
       EXPECT_NEAR(before, 0, 1e-3);

@@ -70,18 +70,15 @@ inline void modulate(std::span<const std::uint8_t, kCaptureBitmapBytes> bitmap,
   for (int k = 10; k <= 18; ++k) {
     const int C = 4 * k - 22;
     synthesise([&](int t) {
-      return static_cast<float>(
-          30.0 * k + (double(V[C + 1][t]) + V[C][t] + V[C + 2][t] + V[C + 3][t]) / 4.0);
+      return static_cast<float>(30.0 * k + (double(V[C + 1][t]) + V[C][t] + V[C + 2][t] + V[C + 3][t]) / 4.0);
     });
   }
   for (int k = 19; k <= 22; ++k) {
     const int C = 9 * k - 153;
     synthesise([&](int t) {
       const float F1 = static_cast<float>(
-          30.0 * k +
-          (double(U[C + 1][t]) + U[C][t] + U[C + 2][t] + U[C + 3][t] + U[C + 4][t]) / 9.0);
-      return static_cast<float>(
-          double(F1) + (double(U[C + 6][t]) + U[C + 5][t] + U[C + 7][t] + U[C + 8][t]) / 9.0);
+          30.0 * k + (double(U[C + 1][t]) + U[C][t] + U[C + 2][t] + U[C + 3][t] + U[C + 4][t]) / 9.0);
+      return static_cast<float>(double(F1) + (double(U[C + 6][t]) + U[C + 5][t] + U[C + 7][t] + U[C + 8][t]) / 9.0);
     });
   }
   for (int n = 0; n < kTxSamplesPerPicture; ++n) {

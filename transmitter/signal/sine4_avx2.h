@@ -13,8 +13,8 @@
 namespace kal::sine4 {
 
 __attribute__((target("avx2,fma"))) inline __m256d sin4(__m256d x) {
-  const __m256d j = _mm256_round_pd(_mm256_mul_pd(x, _mm256_set1_pd(kTwoOverPi)),
-                                    _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+  const __m256d j =
+      _mm256_round_pd(_mm256_mul_pd(x, _mm256_set1_pd(kTwoOverPi)), _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
   __m256d r = _mm256_fnmadd_pd(j, _mm256_set1_pd(kPiOver2Hi), x);
   r = _mm256_fnmadd_pd(j, _mm256_set1_pd(kPiOver2Lo), r);
   const __m256d z = _mm256_mul_pd(r, r);
@@ -50,8 +50,8 @@ __attribute__((target("avx2,fma"))) inline __m256d sin4(__m256d x) {
 // The same eight at a time with AVX-512: the same operations in the same
 // order, so the results are bit for bit those of sin4.
 __attribute__((target("avx512f"))) inline __m512d sin8(__m512d x) {
-  const __m512d j = _mm512_roundscale_pd(_mm512_mul_pd(x, _mm512_set1_pd(kTwoOverPi)),
-                                         _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+  const __m512d j =
+      _mm512_roundscale_pd(_mm512_mul_pd(x, _mm512_set1_pd(kTwoOverPi)), _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
   __m512d r = _mm512_fnmadd_pd(j, _mm512_set1_pd(kPiOver2Hi), x);
   r = _mm512_fnmadd_pd(j, _mm512_set1_pd(kPiOver2Lo), r);
   const __m512d z = _mm512_mul_pd(r, r);

@@ -25,8 +25,8 @@ void accumulateSinePlain(const double* phase, double* acc, std::size_t count, do
 
 #if KAL_X86_KERNELS
 
-__attribute__((target("avx2,fma"))) void accumulateSineAvx2(const double* phase, double* acc,
-                                                          std::size_t count, double amplitude) {
+__attribute__((target("avx2,fma"))) void accumulateSineAvx2(const double* phase, double* acc, std::size_t count,
+                                                            double amplitude) {
   const __m256d amp = _mm256_set1_pd(amplitude);
   std::size_t n = 0;
   for (; n + 4 <= count; n += 4) {

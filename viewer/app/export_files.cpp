@@ -38,13 +38,14 @@ QString exportMovieWithProgress(QWidget* parent, const LoadedMovie& movie, const
   progress.setWindowModality(Qt::WindowModal);
   progress.setMinimumDuration(300);
   std::string error;
-  const bool ok = exportMovie(movie, settings, path.toStdString(),
-                              [&](int written, int) {
-                                progress.setValue(written);
-                                QCoreApplication::processEvents();
-                                return !progress.wasCanceled();
-                              },
-                              &error);
+  const bool ok = exportMovie(
+      movie, settings, path.toStdString(),
+      [&](int written, int) {
+        progress.setValue(written);
+        QCoreApplication::processEvents();
+        return !progress.wasCanceled();
+      },
+      &error);
   progress.reset();
   return ok ? QString() : QString::fromStdString(error);
 }

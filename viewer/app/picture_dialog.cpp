@@ -25,8 +25,7 @@ QSlider* makeSlider(QWidget* parent, int x, int width, int maximum) {
 }  // namespace
 
 PictureDialog::PictureDialog(PictureSettings& settings)
-    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowCloseButtonHint),
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       settings_(settings) {
   setAttribute(Qt::WA_DeleteOnClose);
   // The program ends with its main window, whatever Picture dialogs are open.

@@ -5,8 +5,7 @@
 
 namespace kal {
 
-ViewerCanvas::ViewerCanvas(QWidget* parent)
-    : QWidget(parent), canvas_(kWidth, kHeight, QImage::Format_RGB32) {
+ViewerCanvas::ViewerCanvas(QWidget* parent) : QWidget(parent), canvas_(kWidth, kHeight, QImage::Format_RGB32) {
   canvas_.fill(Qt::black);
   setAttribute(Qt::WA_OpaquePaintEvent);
   resize(kWidth, kHeight);

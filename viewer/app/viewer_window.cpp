@@ -129,10 +129,8 @@ void ViewerWindow::buildControls() {
   averagingSlider_->setRange(kMinAveraging, kMaxAveraging);
 
   // Programmatic moves are made under a signal blocker, so these see only the user.
-  connect(positionSlider_, &QSlider::valueChanged, this,
-          [this](int v) { sliderMoved(PlaybackSlider::Position, v); });
-  connect(averagingSlider_, &QSlider::valueChanged, this,
-          [this](int v) { sliderMoved(PlaybackSlider::Averaging, v); });
+  connect(positionSlider_, &QSlider::valueChanged, this, [this](int v) { sliderMoved(PlaybackSlider::Position, v); });
+  connect(averagingSlider_, &QSlider::valueChanged, this, [this](int v) { sliderMoved(PlaybackSlider::Averaging, v); });
 }
 
 void ViewerWindow::buildMenu() {
@@ -150,17 +148,13 @@ void ViewerWindow::buildMenu() {
   size->addAction("Large", this, &ViewerWindow::chooseLarge)->setObjectName("large");
 
   QMenu* speed = bar->addMenu("&Replay speed");
-  speed->addAction("3fps", this, [this] { chooseSpeed(ReplaySpeed::ThreeFps); })
-      ->setObjectName("3fps");
+  speed->addAction("3fps", this, [this] { chooseSpeed(ReplaySpeed::ThreeFps); })->setObjectName("3fps");
   speed->addSeparator();
-  speed->addAction("10fps", this, [this] { chooseSpeed(ReplaySpeed::TenFps); })
-      ->setObjectName("10fps");
+  speed->addAction("10fps", this, [this] { chooseSpeed(ReplaySpeed::TenFps); })->setObjectName("10fps");
   speed->addSeparator();
-  speed->addAction("1fps", this, [this] { chooseSpeed(ReplaySpeed::OneFps); })
-      ->setObjectName("1fps");
+  speed->addAction("1fps", this, [this] { chooseSpeed(ReplaySpeed::OneFps); })->setObjectName("1fps");
 
-  bar->addAction("&Picture Adjust", this, [this] { openPictureDialog(); })
-      ->setObjectName("pictureAdjust");
+  bar->addAction("&Picture Adjust", this, [this] { openPictureDialog(); })->setObjectName("pictureAdjust");
 
   QMenu* help = bar->addMenu("&Help");
   help->addAction("Help", this, &ViewerWindow::showHelp)->setObjectName("help");
@@ -169,8 +163,7 @@ void ViewerWindow::buildMenu() {
 }
 
 QString ViewerWindow::chooseFile() {
-  QFileDialog dialog(this, "Open File", QDir::currentPath(),
-                     QString("%1 (*.49);;All Files (*)").arg(kMovieFilterName));
+  QFileDialog dialog(this, "Open File", QDir::currentPath(), QString("%1 (*.49);;All Files (*)").arg(kMovieFilterName));
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setDefaultSuffix(kMovieSuffix);
@@ -296,16 +289,14 @@ void ViewerWindow::reportExport(const QString& error, const QString& done) {
 }
 
 void ViewerWindow::askExportPicture() {
-  const QString path = QFileDialog::getSaveFileName(this, "Export picture", QDir::currentPath(),
-                                                    kPictureExportFilter);
+  const QString path = QFileDialog::getSaveFileName(this, "Export picture", QDir::currentPath(), kPictureExportFilter);
   if (path.isEmpty()) return;
   reportExport(exportPicture(path), "Picture exported to " + path);
 }
 
 void ViewerWindow::askExportMovie() {
   QString filter;
-  QString path = QFileDialog::getSaveFileName(this, "Export movie", QDir::currentPath(), kMovieExportFilter,
-                                              &filter);
+  QString path = QFileDialog::getSaveFileName(this, "Export movie", QDir::currentPath(), kMovieExportFilter, &filter);
   if (path.isEmpty()) return;
   // A name without an extension takes the chosen kind's.
   if (QFileInfo(path).suffix().isEmpty()) {
@@ -337,8 +328,7 @@ void ViewerWindow::sliderMoved(PlaybackSlider slider, int value) {
 void ViewerWindow::togglePlay() {
   core_.togglePlay();
   const bool playing = core_.playState() == kPlaying;
-  playButton_->setIcon(
-      style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
+  playButton_->setIcon(style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
   playButton_->setToolTip(playing ? "Pause" : "Play");
 }
 
@@ -348,8 +338,7 @@ void ViewerWindow::exposed() {
   if (core_.screenSize() == kSmallScreen) {
     picture_->fill(QRect(0, 0, ViewerCanvas::kWidth, ViewerCanvas::kHeight), Qt::black);
   } else {
-    picture_->fill(QRect(0, 0, ViewerCanvas::kWidth, ViewerCanvas::kHeight),
-                   palette().color(QPalette::Window));
+    picture_->fill(QRect(0, 0, ViewerCanvas::kWidth, ViewerCanvas::kHeight), palette().color(QPalette::Window));
   }
   averagingLabel_->setText(QString::fromStdString(averagingLabelText(core_.averaging())));
 }

@@ -113,8 +113,7 @@ class ViewerWindowTest : public QObject {
     QCOMPARE(w.statusLabel()->text(), QString("Playing \"ok.49\" at 10 frames per sec"));
 
     QCOMPARE(w.loadFile(writeMovie("one.49", 7056, 150)), QString());
-    QCOMPARE(w.statusLabel()->text(),
-             QString("Playing \"one.49\" at 10 frames per sec (file: 1 frame)"));
+    QCOMPARE(w.statusLabel()->text(), QString("Playing \"one.49\" at 10 frames per sec (file: 1 frame)"));
     w.tick();
     QCOMPARE(w.positionLabel()->text(), QString(" 0"));
   }
@@ -161,8 +160,8 @@ class ViewerWindowTest : public QObject {
   void clipboardFailureReportedOnce() {
     static int clipboardWarningsSeen;
     clipboardWarningsSeen = 0;
-    const QtMessageHandler previous = qInstallMessageHandler(
-        [](QtMsgType, const QMessageLogContext& context, const QString&) {
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString&) {
           if (QByteArray(context.category).startsWith("qt.qpa.clipboard")) ++clipboardWarningsSeen;
         });
     ViewerWindow w;
@@ -203,7 +202,7 @@ class ViewerWindowTest : public QObject {
     QCOMPARE(w.exportPicture(dir_.filePath("shown.png")), QString());
     QCOMPARE(QImage(dir_.filePath("shown.png")).convertToFormat(QImage::Format_RGB888), w.shownPicture());
     QVERIFY(!w.exportPicture(dir_.path()).isEmpty());  // a folder is left alone
-    QVERIFY(!w.exportPicture(movie).isEmpty());         // and so is the movie itself
+    QVERIFY(!w.exportPicture(movie).isEmpty());        // and so is the movie itself
     QCOMPARE(QFileInfo(movie).size(), qint64(6 * 7056));
 
     trigger(w, "small");

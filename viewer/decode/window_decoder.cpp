@@ -16,9 +16,7 @@ constexpr double kGreenFromBlueDiff = 0.6f;
 constexpr double kBlueFromBlueDiff = 2.2f;
 
 // Nearest integer, ties to even (the default rounding mode), limited to a byte.
-std::uint8_t toByte(double v) {
-  return static_cast<std::uint8_t>(std::clamp(std::nearbyint(v), 0.0, 255.0));
-}
+std::uint8_t toByte(double v) { return static_cast<std::uint8_t>(std::clamp(std::nearbyint(v), 0.0, 255.0)); }
 
 // The first computed row is 4 (J = 1); row 1 stands in as an always-black
 // computed row below it.
@@ -30,8 +28,7 @@ Bgr viewerColour(double luma, double redDiff, double blueDiff, int brightness, i
   const double gain = 20 - contrast;
   const double offset = 256 - brightness;
   const double red = gain * (luma + kRedFromRedDiff * redDiff) / 10 + offset;
-  const double green =
-      gain * (luma - kGreenFromRedDiff * redDiff - kGreenFromBlueDiff * blueDiff) / 10 + offset;
+  const double green = gain * (luma - kGreenFromRedDiff * redDiff - kGreenFromBlueDiff * blueDiff) / 10 + offset;
   const double blue = gain * (luma + kBlueFromBlueDiff * blueDiff) / 10 + offset;
   return {toByte(blue), toByte(green), toByte(red)};
 }
@@ -46,11 +43,9 @@ void interpolateViewRows(std::uint8_t* display) {
 }
 
 WindowDecoder::WindowDecoder()
-    : planes_(static_cast<std::size_t>(kSubLines) * kWindowLines * kFrameSlots, 0.0),
-      display_(kViewBufferBytes, 0) {}
+    : planes_(static_cast<std::size_t>(kSubLines) * kWindowLines * kFrameSlots, 0.0), display_(kViewBufferBytes, 0) {}
 
-int WindowDecoder::decode(const LoadedMovie& movie, int position, int averaging, int brightness,
-                          int contrast) {
+int WindowDecoder::decode(const LoadedMovie& movie, int position, int averaging, int brightness, int contrast) {
   averaging = std::clamp(averaging, kMinAveraging, kMaxAveraging);
   if (position > movie.positionCount - averaging || position < 0) position = 0;
   average(movie, position, averaging);
@@ -67,12 +62,10 @@ void WindowDecoder::average(const LoadedMovie& movie, int position, int averagin
       for (int s = kFirstSlot; s <= kLastSlot; ++s) {
         // Lines 48..95 of the window are lines 0..47 of the next frame, which
         // directly follows, so one offset formula covers the whole window.
-        const std::size_t cell =
-            static_cast<std::size_t>(g * kFrameSlots + (s - kFirstSlot)) * kSubLines + (u - 1);
+        const std::size_t cell = static_cast<std::size_t>(g * kFrameSlots + (s - kFirstSlot)) * kSubLines + (u - 1);
         double& a = planes_[planeIndex(u, g, s)];
         for (int f = 0; f < averaging; ++f) {
-          const std::size_t offset =
-              static_cast<std::size_t>(position + f) * kFrameBytes + cell;
+          const std::size_t offset = static_cast<std::size_t>(position + f) * kFrameBytes + cell;
           a = (a * (n - 1) + movie.at(offset)) / n;
         }
       }

@@ -51,21 +51,17 @@ class WindowDecoder {
   // Decodes the window at `position` with `averaging` frames (1..16) averaged.
   // Returns the position actually used: 0 when `position` is beyond the last
   // one the averaging allows. Bytes past the loaded data read as spaces.
-  int decode(const LoadedMovie& movie, int position, int averaging, int brightness,
-             int contrast);
+  int decode(const LoadedMovie& movie, int position, int averaging, int brightness, int contrast);
 
   // kViewBufferBytes bytes, row 0 first.
   const std::vector<std::uint8_t>& display() const { return display_; }
 
   // Running average of sub-line u (1..3), window line g (0..95), slot s (10..58).
-  double average(int subLine, int line, int slot) const {
-    return planes_[planeIndex(subLine, line, slot)];
-  }
+  double average(int subLine, int line, int slot) const { return planes_[planeIndex(subLine, line, slot)]; }
 
  private:
   static std::size_t planeIndex(int subLine, int line, int slot) {
-    return (static_cast<std::size_t>(subLine - 1) * kWindowLines + line) * kFrameSlots +
-           (slot - kFirstSlot);
+    return (static_cast<std::size_t>(subLine - 1) * kWindowLines + line) * kFrameSlots + (slot - kFirstSlot);
   }
   void average(const LoadedMovie& movie, int position, int averaging);
   void convert(int brightness, int contrast);

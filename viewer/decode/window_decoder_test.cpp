@@ -52,10 +52,10 @@ TEST(ViewerColour, WorkedValues) {
 
 TEST(ViewerRows, SmoothingRunsRightToLeftAndLeavesTheEdges) {
   std::vector<std::uint8_t> display(kViewBufferBytes, 0);
-  std::uint8_t* row = display.data() + 4 * kViewRowBytes;  // first computed row
-  row[3 * 287] = 255;   // blue of the right edge pixel
-  row[3 * 0 + 1] = 255;  // green of the left edge pixel
-  row[3 * 100 + 2] = 3;  // red of one inner pixel
+  std::uint8_t* row = display.data() + 4 * kViewRowBytes;    // first computed row
+  row[3 * 287] = 255;                                        // blue of the right edge pixel
+  row[3 * 0 + 1] = 255;                                      // green of the left edge pixel
+  row[3 * 100 + 2] = 3;                                      // red of one inner pixel
   std::uint8_t* plain = display.data() + 5 * kViewRowBytes;  // not a computed row
   plain[3 * 200] = 99;
   smoothViewRows(display.data());
@@ -174,9 +174,9 @@ TEST(ViewPictures, OnePixelShiftAndLargeStretch) {
   for (int j = 0; j < kViewRows; ++j) {
     for (int x = 0; x < kViewWidth; ++x) {
       std::uint8_t* p = display.data() + j * kViewRowBytes + 3 * x;
-      p[0] = static_cast<std::uint8_t>(x);      // blue: column
-      p[1] = static_cast<std::uint8_t>(j);      // green: row
-      p[2] = 200;                               // red
+      p[0] = static_cast<std::uint8_t>(x);  // blue: column
+      p[1] = static_cast<std::uint8_t>(j);  // green: row
+      p[2] = 200;                           // red
     }
   }
   const auto small = smallViewPicture(display);

@@ -52,7 +52,8 @@ std::vector<std::vector<std::uint8_t>> shownPictures(const std::vector<unsigned 
   std::vector<std::vector<std::uint8_t>> pictures;
   for (int n = exportPictureCount(core.movie(), s.averaging); n > 0; --n) {
     core.tick();
-    pictures.push_back(s.large ? largeViewPicture(core.decoder().display()) : smallViewPicture(core.decoder().display()));
+    pictures.push_back(s.large ? largeViewPicture(core.decoder().display())
+                               : smallViewPicture(core.decoder().display()));
   }
   return pictures;
 }
@@ -105,14 +106,15 @@ TEST_F(MovieExport, DecodesBackToTheShownPictures) {
     const std::string path = (dir / c.name).string();
     int calls = 0;
     std::string error;
-    ASSERT_TRUE(exportMovie(movieFromBytes(bytes), c.settings, path,
-                            [&](int written, int total) {
-                              ++calls;
-                              EXPECT_EQ(written, calls);
-                              EXPECT_EQ(total, 9 - 2 - c.settings.averaging + 1);
-                              return true;
-                            },
-                            &error))
+    ASSERT_TRUE(exportMovie(
+        movieFromBytes(bytes), c.settings, path,
+        [&](int written, int total) {
+          ++calls;
+          EXPECT_EQ(written, calls);
+          EXPECT_EQ(total, 9 - 2 - c.settings.averaging + 1);
+          return true;
+        },
+        &error))
         << error;
     const auto shown = shownPictures(bytes, c.settings);
     EXPECT_EQ(calls, int(shown.size()));
@@ -153,8 +155,8 @@ TEST_F(MovieExport, FailureAndStopLeaveNothing) {
   EXPECT_FALSE(exportMovie(movie, {}, (dir / "folder.mp4").string(), nullptr, &error));
   EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
   std::ofstream(dir / "kept.gif") << "the user's own file";
-  EXPECT_FALSE(exportMovie(movie, {}, (dir / "kept.gif").string(), [](int written, int) { return written < 2; },
-                           &error));
+  EXPECT_FALSE(exportMovie(
+      movie, {}, (dir / "kept.gif").string(), [](int written, int) { return written < 2; }, &error));
   EXPECT_EQ(error, "stopped");
   std::ifstream kept(dir / "kept.gif");
   std::string text;

@@ -24,13 +24,9 @@ std::string replayRateText(int periodMs) {
   return text;
 }
 
-std::string positionLabelText(int position) {
-  return (position >= 0 ? " " : "") + std::to_string(position);
-}
+std::string positionLabelText(int position) { return (position >= 0 ? " " : "") + std::to_string(position); }
 
-std::string averagingLabelText(int averaging) {
-  return std::to_string(averaging) + " frames averaged";
-}
+std::string averagingLabelText(int averaging) { return std::to_string(averaging) + " frames averaged"; }
 
 std::string baseName(const std::string& path) {
   const auto slash = path.rfind('/');
@@ -84,8 +80,7 @@ bool ViewerCore::windowLongerThanFile() const {
 }
 
 void ViewerCore::writeStatus() {
-  status_ = "Playing \"" + baseName(fileName_) + "\" at " + replayRate_ +
-            " frames per sec";
+  status_ = "Playing \"" + baseName(fileName_) + "\" at " + replayRate_ + " frames per sec";
   // A file too short for the window plays with its missing part blank; say so.
   if (fileLoaded_ && windowLongerThanFile()) {
     status_ += " (file: " + frameCountText(movie_.fileLength) + ")";
@@ -106,8 +101,7 @@ int ViewerCore::moveSlider(PlaybackSlider slider, int value) {
 }
 
 void ViewerCore::tick() {
-  position_ = decoder_.decode(movie_, position_, averaging_, picture_.brightness,
-                              picture_.contrast);
+  position_ = decoder_.decode(movie_, position_, averaging_, picture_.brightness, picture_.contrast);
   if (playState_ == kPlaying) ++position_;
   if (position_ > positionCount_ - 1) position_ = 0;
 }
