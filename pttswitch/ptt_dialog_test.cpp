@@ -2,6 +2,7 @@
 #include "platform/serial/posix_serial_port.h"
 #include "platform/serial/pseudo_terminal.h"
 #include "pttswitch/ptt_dialog.h"
+#include "pttswitch/ptt_window_driver.h"
 
 #include <QLineEdit>
 #include <QMenu>
@@ -18,19 +19,7 @@ class PttDialogTest : public QObject {
   Q_OBJECT
 
  private:
-  struct Window {
-    PosixSerialPort port;
-    PttDialog dialog{port};
-    QLineEdit* edit = dialog.findChild<QLineEdit*>("portEdit");
-    QPushButton* close = dialog.findChild<QPushButton*>("closeButton");
-    QPushButton* tx = dialog.findChild<QPushButton*>("txButton");
-    QPushButton* rx = dialog.findChild<QPushButton*>("rxButton");
-    QPushButton* set = dialog.findChild<QPushButton*>("setComportButton");
-
-    void setComport(const QString& text) {
-      edit->setText(text);
-      QTest::mouseClick(set, Qt::LeftButton);
-    }
+  struct Window : PttWindowDriver {
     // The failure box if one is showing; closes it so the next one is fresh.
     bool takeFailure(QString* text, QString* caption, QMessageBox::Icon* icon, QString* detail = nullptr) {
       auto* box = dialog.findChild<QMessageBox*>("comportFailure");

@@ -15,6 +15,7 @@
 #include "platform/key_setup/key_setup_widget.h"
 #include "platform/serial/posix_serial_port.h"
 #include "pttswitch/ptt_dialog.h"
+#include "pttswitch/ptt_window_driver.h"
 
 namespace kal {
 
@@ -22,18 +23,7 @@ class RadioKeyingTest : public QObject {
   Q_OBJECT
 
  private:
-  struct Window {
-    PosixSerialPort port;
-    PttDialog dialog{port};
-    QLineEdit* edit = dialog.findChild<QLineEdit*>("portEdit");
-    QPushButton* tx = dialog.findChild<QPushButton*>("txButton");
-    QPushButton* rx = dialog.findChild<QPushButton*>("rxButton");
-    QPushButton* set = dialog.findChild<QPushButton*>("setComportButton");
-
-    void setComport(const QString& text) {
-      edit->setText(text);
-      QTest::mouseClick(set, Qt::LeftButton);
-    }
+  struct Window : PttWindowDriver {
     QString failure() {
       auto* box = dialog.findChild<QMessageBox*>("radioFailure");
       if (!box || !box->isVisible()) return QString();

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "receiver/station/waterfall_colours.h"
-#include "receiver/station/waterfall_spectrum.h"
+#include "receiver/station/waterfall_rows.h"
 
 namespace kal {
 
@@ -47,7 +47,7 @@ class WaterfallView : public QWidget {
   QRect waterfallRect() const { return QRect(0, kRulerHeight, kColumns, kRows); }
   QRect rulerRect() const { return QRect(0, 0, kColumns, kRulerHeight); }
 
-  WaterfallSpectrum spectrum_;
+  WaterfallRows spectrum_;
   WaterfallColours colours_;
   std::vector<float> dB_;
   QImage ring_;  // kRows lines; head_ is the newest

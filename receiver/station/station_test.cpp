@@ -14,7 +14,7 @@
 #include "receiver/station/gallery_policy.h"
 #include "receiver/station/input_level.h"
 #include "receiver/station/waterfall_colours.h"
-#include "receiver/station/waterfall_spectrum.h"
+#include "receiver/station/waterfall_rows.h"
 
 namespace kal {
 namespace {
@@ -32,13 +32,13 @@ std::vector<std::int16_t> tone(double hz, double amplitude, int count, double no
 
 int brightness(std::uint32_t argb) { return ((argb >> 16) & 255) + ((argb >> 8) & 255) + (argb & 255); }
 
-TEST(WaterfallSpectrum, ToneLandsInItsColumnAtItsLevel) {
+TEST(WaterfallRows, ToneLandsInItsColumnAtItsLevel) {
   struct Case {
     double hz, amplitude, expectDb;
   };
   const Case cases[] = {{1500.0, 32767.0, 0.0}, {375.0, 3277.0, -20.0}, {3487.5, 1200.0, -28.7}};
   for (const Case& c : cases) {
-    WaterfallSpectrum spectrum(400);
+    WaterfallRows spectrum(400);
     std::vector<float> rows;
     const int made = spectrum.push(tone(c.hz, c.amplitude, 9600), rows);
     // One second: a row every 768 samples once the first 2048 are in.
@@ -51,12 +51,12 @@ TEST(WaterfallSpectrum, ToneLandsInItsColumnAtItsLevel) {
     // A tone between two bins loses up to 1.4 dB in the Hann window.
     EXPECT_NEAR(*peak, c.expectDb, 1.5) << c.hz;
   }
-  EXPECT_GE(WaterfallSpectrum(400).rowsPerSecond(), 10.0);
+  EXPECT_GE(WaterfallRows(400).rowsPerSecond(), 10.0);
 }
 
-TEST(WaterfallSpectrum, RowsDoNotDependOnHowSamplesArrive) {
+TEST(WaterfallRows, RowsDoNotDependOnHowSamplesArrive) {
   const std::vector<std::int16_t> samples = tone(900.0, 8000.0, 20000, 300.0);
-  WaterfallSpectrum whole(300), pieces(300);
+  WaterfallRows whole(300), pieces(300);
   std::vector<float> a, b;
   whole.push(samples, a);
   for (std::size_t at = 0; at < samples.size(); at += 333)

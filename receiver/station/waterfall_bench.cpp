@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "receiver/station/waterfall_colours.h"
-#include "receiver/station/waterfall_spectrum.h"
+#include "receiver/station/waterfall_rows.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ void BM_WaterfallSecond(benchmark::State& state) {
   const int columns = static_cast<int>(state.range(0));
   std::vector<std::int16_t> second(9600);
   for (int i = 0; i < 9600; ++i) second[i] = static_cast<std::int16_t>(8000.0 * std::sin(0.37 * i) + (i * 7919) % 601);
-  kal::WaterfallSpectrum spectrum(columns);
+  kal::WaterfallRows spectrum(columns);
   kal::WaterfallColours colours;
   std::vector<float> rows;
   std::vector<std::uint32_t> argb(columns);

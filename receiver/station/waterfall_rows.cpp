@@ -1,4 +1,4 @@
-#include "receiver/station/waterfall_spectrum.h"
+#include "receiver/station/waterfall_rows.h"
 
 #include <fftw3.h>
 
@@ -8,7 +8,7 @@
 
 namespace kal {
 
-WaterfallSpectrum::WaterfallSpectrum(int columns, double topHz, int sampleRate)
+WaterfallRows::WaterfallRows(int columns, double topHz, int sampleRate)
     : sampleRate_(sampleRate), topHz_(topHz), window_(kLength), pending_(kLength) {
   columns = std::max(1, columns);
   double sum = 0.0;
@@ -45,13 +45,13 @@ WaterfallSpectrum::WaterfallSpectrum(int columns, double topHz, int sampleRate)
   }
 }
 
-WaterfallSpectrum::~WaterfallSpectrum() {
+WaterfallRows::~WaterfallRows() {
   fftwf_destroy_plan(plan_);
   fftwf_free(in_);
   fftwf_free(out_);
 }
 
-int WaterfallSpectrum::push(std::span<const std::int16_t> samples, std::vector<float>& rows) {
+int WaterfallRows::push(std::span<const std::int16_t> samples, std::vector<float>& rows) {
   int made = 0;
   for (std::int16_t s : samples) {
     pending_[next_] = s;
@@ -66,7 +66,7 @@ int WaterfallSpectrum::push(std::span<const std::int16_t> samples, std::vector<f
   return made;
 }
 
-void WaterfallSpectrum::transform(std::vector<float>& rows) {
+void WaterfallRows::transform(std::vector<float>& rows) {
   // The ring's oldest sample is the one about to be overwritten.
   for (int i = 0; i < kLength; ++i) in_[i] = pending_[(next_ + i) % kLength] * window_[i];
   fftwf_execute(plan_);

@@ -15,15 +15,15 @@ struct fftwf_plan_s;
 
 namespace kal {
 
-class WaterfallSpectrum {
+class WaterfallRows {
  public:
   static constexpr int kLength = 2048;
   static constexpr int kHop = 768;
 
-  WaterfallSpectrum(int columns, double topHz = 4000.0, int sampleRate = 9600);
-  ~WaterfallSpectrum();
-  WaterfallSpectrum(const WaterfallSpectrum&) = delete;
-  WaterfallSpectrum& operator=(const WaterfallSpectrum&) = delete;
+  WaterfallRows(int columns, double topHz = 4000.0, int sampleRate = 9600);
+  ~WaterfallRows();
+  WaterfallRows(const WaterfallRows&) = delete;
+  WaterfallRows& operator=(const WaterfallRows&) = delete;
 
   // Takes the next samples; appends `columns()` values (dB) for every row they
   // complete to `rows` and returns how many rows that was.
