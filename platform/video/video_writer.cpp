@@ -2,18 +2,18 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <system_error>
-#include <unistd.h>
 #include <vector>
 
 extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include "platform/files/atomic_output.h"
 #include "platform/video/av_support.h"
 #include "platform/video/palette.h"
 
@@ -43,18 +43,6 @@ KindTraits traitsOf(VideoKind kind) {
 // row are repeated to reach them.
 int evenUp(int v, AVPixelFormat format) { return format == AV_PIX_FMT_YUV420P ? (v + 1) & ~1 : v; }
 
-// Where the file ends up: the target of a link, not the link.
-fs::path finalPath(const std::string& path) {
-  fs::path p = path;
-  std::error_code ec;
-  for (int links = 0; links < 40 && fs::is_symlink(p, ec); ++links) {
-    const fs::path to = fs::read_symlink(p, ec);
-    if (ec) break;
-    p = to.is_absolute() ? to : p.parent_path() / to;
-  }
-  return p;
-}
-
 }  // namespace
 
 std::optional<VideoKind> videoKindOf(const std::string& path) {
@@ -79,7 +67,10 @@ struct VideoWriter::State {
   int frameMs = 0;
   std::int64_t nextPts = 0;
   std::vector<std::uint8_t> padded;
-  fs::path target, temporary;
+  // The file is written under a temporary name and put in place by finish();
+  // dropped before that, the temporary file goes.
+  std::unique_ptr<AtomicOutput> output;
+  std::string target;
   bool headerWritten = false;
   bool trailerWritten = false;
 
@@ -98,11 +89,7 @@ struct VideoWriter::State {
       avformat_free_context(format);
       format = nullptr;
     }
-    if (!temporary.empty()) {
-      std::error_code ec;
-      fs::remove(temporary, ec);
-      temporary.clear();
-    }
+    output.reset();
   }
 
   // Sends one frame (or the end, for null) and writes what comes out.
@@ -124,7 +111,7 @@ struct VideoWriter::State {
       packet->stream_index = stream->index;
       rc = av_interleaved_write_frame(format, packet.get());
       if (rc < 0) {
-        if (error) *error = "cannot write " + target.string() + ": " + av::errorText(rc);
+        if (error) *error = "cannot write " + target + ": " + av::errorText(rc);
         return false;
       }
     }
@@ -149,10 +136,11 @@ bool VideoWriter::open(const std::string& path, int width, int height, int frame
 
   d_ = std::make_unique<State>();
   State& s = *d_;
-  s.target = finalPath(path);
-  std::error_code ec;
-  if (fs::exists(s.target, ec) && !fs::is_regular_file(s.target, ec))
+  try {
+    checkReplaceable(path);
+  } catch (const OutputFileError&) {
     return fail(path + ": not a regular file; it is left alone");
+  }
   s.width = width;
   s.height = height;
   s.frameMs = frameMs;
@@ -163,13 +151,13 @@ bool VideoWriter::open(const std::string& path, int width, int height, int frame
     if (name && !codec) codec = avcodec_find_encoder_by_name(name);
   if (!codec) return fail(std::string("this FFmpeg has no encoder for ") + traits.muxer);
 
-  // The temporary name beside the target, made by mkstemp so it is ours.
-  const fs::path folder = s.target.has_parent_path() ? s.target.parent_path() : fs::path(".");
-  std::string pattern = (folder / ("." + s.target.filename().string() + ".XXXXXX")).string();
-  const int fd = ::mkstemp(pattern.data());
-  if (fd < 0) return fail("cannot write in " + folder.string() + ": " + std::strerror(errno));
-  ::close(fd);
-  s.temporary = pattern;
+  // FFmpeg writes the temporary file by its name.
+  try {
+    s.output = std::make_unique<AtomicOutput>(path);
+  } catch (const OutputFileError& e) {
+    return fail(path + ": " + e.what());
+  }
+  s.target = s.output->target();
 
   int rc = avformat_alloc_output_context2(&s.format, nullptr, traits.muxer, nullptr);
   if (rc < 0 || !s.format) return fail("cannot start the file: " + av::errorText(rc));
@@ -215,8 +203,8 @@ bool VideoWriter::open(const std::string& path, int width, int height, int frame
     if (!s.sws) return fail("cannot convert the pictures for the encoder");
   }
 
-  rc = avio_open(&s.format->pb, ("file:" + s.temporary.string()).c_str(), AVIO_FLAG_WRITE);
-  if (rc < 0) return fail("cannot write " + s.temporary.string() + ": " + av::errorText(rc));
+  rc = avio_open(&s.format->pb, ("file:" + s.output->tempPath()).c_str(), AVIO_FLAG_WRITE);
+  if (rc < 0) return fail("cannot write " + s.output->tempPath() + ": " + av::errorText(rc));
   AVDictionary* muxerOptions = nullptr;
   if (*kind == VideoKind::AnimatedPng) av_dict_set(&muxerOptions, "plays", "0", 0);
   if (*kind == VideoKind::Gif) av_dict_set(&muxerOptions, "loop", "0", 0);
@@ -287,16 +275,14 @@ bool VideoWriter::finish(std::string* error) {
   if (!s.send(nullptr, error)) return fail(error ? *error : "");
   int rc = av_write_trailer(s.format);
   s.trailerWritten = true;
-  if (rc < 0) return fail("cannot complete " + s.target.string() + ": " + av::errorText(rc));
+  if (rc < 0) return fail("cannot complete " + s.target + ": " + av::errorText(rc));
   rc = avio_closep(&s.format->pb);
-  if (rc < 0) return fail("cannot complete " + s.target.string() + ": " + av::errorText(rc));
-  std::error_code ec;
-  // mkstemp made the file private; give it the usual permissions.
-  fs::permissions(s.temporary,
-                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read, ec);
-  fs::rename(s.temporary, s.target, ec);
-  if (ec) return fail("cannot put " + s.target.string() + " in place: " + ec.message());
-  s.temporary.clear();
+  if (rc < 0) return fail("cannot complete " + s.target + ": " + av::errorText(rc));
+  try {
+    s.output->commit();
+  } catch (const OutputFileError& e) {
+    return fail("cannot put " + s.target + " in place: " + e.what());
+  }
   d_.reset();
   return true;
 }
