@@ -1,0 +1,165 @@
+// The phase recurrence of carrier_phase.h made a whole turn at a time.
+//
+// After a wrap the phase x is a multiple of 2^-21 rad (the float spacing of
+// [4, 8), where every wrap starts, and 2pi is one too). Every spacing the turn
+// that follows meets is at most 2^-21, so adding x commutes with each rounding:
+// the turn from x is x plus a fixed list of offsets, the same for every x that
+// makes the same choices on the way (which power of two each sum falls below,
+// and whether it wraps). Those x form an interval, and a line at one frequency
+// meets only a handful of them (two to six). So a turn is made step by step
+// once per interval, with the interval it holds for, and after that by adding
+// x to its offsets: one comparison per turn instead of a rounding per step.
+//
+// Ties and double roundings are modelled as in phase_fix::step, that is not
+// at all: callers check every phase against the direct recurrence.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+#include "transmitter/signal/carrier_phase.h"
+
+namespace kal::phase_turns {
+
+inline constexpr int kMaxTurnSteps = 128;  // 2pi / step + 2 for the smallest step, 2^-4
+inline constexpr int kMaxTurnKinds = 8;
+inline constexpr std::int64_t kWrapGrid = std::int64_t{1} << (phase_fix::kBits - 21);  // 2^-21 rad
+
+// One kind of turn: the post-wrap phases x in [lo, hi] it holds for, the
+// phases after each of its steps less x (as floats: they are exact), and the
+// change of x over the turn.
+struct Turn {
+  std::int64_t lo = 0, hi = 0, change = 0;
+  int steps = 0;
+  alignas(32) float offsets[kMaxTurnSteps];
+};
+
+// Makes the turn from the post-wrap phase x step by step; false if it does not
+// wrap within kMaxTurnSteps.
+__attribute__((always_inline)) inline bool makeTurn(std::int64_t x, std::int64_t stepFix, Turn& turn) {
+  std::int64_t lo = 0, hi = std::numeric_limits<std::int64_t>::max();
+  std::int64_t c = 0;  // the phase less x
+  for (int j = 0; j < kMaxTurnSteps; ++j) {
+    const std::int64_t sumLessX = c + stepFix;
+    const std::int64_t sum = x + sumLessX;
+    // The sum stays in its binade [2^e, 2^(e+1)).
+    const std::int64_t binade = std::int64_t{1} << (63 - __builtin_clzll(static_cast<std::uint64_t>(sum)));
+    lo = std::max(lo, binade - sumLessX);
+    hi = std::min(hi, 2 * binade - 1 - sumLessX);
+    const bool wraps = sum >= phase_fix::kWrapFrom;
+    if (wraps) {
+      lo = std::max(lo, phase_fix::kWrapFrom - sumLessX);
+    } else {
+      hi = std::min(hi, phase_fix::kWrapFrom - 1 - sumLessX);
+    }
+    c = phase_fix::step(x + c, stepFix) - x;
+    turn.offsets[j] = static_cast<float>(phase_fix::toRadians(c));
+    if (wraps) {
+      for (int k = j + 1; k < kMaxTurnSteps; ++k) turn.offsets[k] = 0.0f;  // written in blocks of eight
+      turn.lo = lo;
+      turn.hi = hi;
+      turn.change = c;
+      turn.steps = j + 1;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The turns of one line: every post-wrap phase from the least, 2^-21, to the
+// greatest, 2^-21 * nearest(step / 2^-21), falls in one of them. They are made
+// in order of x, so kind k holds for x from lo[k] up to lo[k + 1]. Neighbouring
+// kinds often change x alike; the changes alone step from one at fewer points,
+// changeFrom[m], by changeJump[m]: the change of x over a turn is the sum of
+// [x >= changeFrom[m]] * changeJump[m], no branches and a short chain.
+struct LineTurns {
+  int kinds = 0, changes = 0;
+  std::int64_t lo[kMaxTurnKinds];
+  std::int64_t changeFrom[kMaxTurnKinds];
+  std::int64_t changeJump[kMaxTurnKinds];
+  Turn turns[kMaxTurnKinds];
+};
+
+// Makes every turn kind of the line; false if there are more than kMaxTurnKinds.
+__attribute__((always_inline)) inline bool makeLineTurns(std::int64_t stepFix, LineTurns& line) {
+  const std::int64_t greatest = (stepFix + kWrapGrid / 2) & ~(kWrapGrid - 1);
+  line.kinds = 0;
+  int& changes = line.changes;
+  changes = 0;
+  for (std::int64_t x = kWrapGrid; x <= greatest;) {
+    const int k = line.kinds;
+    if (k == kMaxTurnKinds || !makeTurn(x, stepFix, line.turns[k])) return false;
+    line.lo[k] = x;
+    const std::int64_t before = k > 0 ? line.turns[k - 1].change : 0;
+    if (k == 0 || line.turns[k].change != before) {
+      line.changeFrom[changes] = k == 0 ? std::numeric_limits<std::int64_t>::min() : x;
+      line.changeJump[changes++] = line.turns[k].change - before;
+    }
+    x = (line.turns[k].hi / kWrapGrid + 1) * kWrapGrid;
+    ++line.kinds;
+  }
+  for (int k = line.kinds; k < kMaxTurnKinds; ++k) line.lo[k] = std::numeric_limits<std::int64_t>::max();
+  for (int m = changes; m < kMaxTurnKinds; ++m) {
+    line.changeFrom[m] = std::numeric_limits<std::int64_t>::max();
+    line.changeJump[m] = 0;
+  }
+  return line.kinds > 0;
+}
+
+// Fills phases[0..count-1] with the recurrence from phi at step `step` (one
+// line). phases must have room for count + kMaxTurnSteps floats. Returns
+// false if the fixed-point form does not apply; then phases holds nothing
+// useful. The phases are not checked here.
+__attribute__((always_inline)) inline bool makePhases(float phi, double step, int count, float* phases) {
+  std::int64_t p = 0, stepFix = 0;
+  if (!phase_fix::toFix(phi, step, p, stepFix)) return false;
+  int n = 0;
+  // Step by step up to the first wrap.
+  while (n < count) {
+    const std::int64_t next = phase_fix::step(p, stepFix);
+    phases[n++] = static_cast<float>(phase_fix::toRadians(next));
+    const bool wrapped = next < p;
+    p = next;
+    if (wrapped) break;
+  }
+  if (n == count) return true;
+  if (p % kWrapGrid != 0) return false;
+
+  LineTurns line;
+  if (!makeLineTurns(stepFix, line)) return false;
+  const std::int64_t least = line.lo[0], greatest = line.turns[line.kinds - 1].hi;
+  int longest = 0;
+  for (int k = 0; k < line.kinds; ++k) longest = std::max(longest, line.turns[k].steps);
+  using Lanes = float __attribute__((vector_size(32)));
+  using Wide = std::int64_t __attribute__((vector_size(32)));
+  Wide low, high;
+  std::memcpy(&low, line.lo, sizeof low);
+  std::memcpy(&high, line.lo + 4, sizeof high);
+  const int changes = line.changes;
+  std::int64_t x = p;
+  while (n < count) {
+    if (x < least || x > greatest) return false;
+    // Masks rather than branches: the kinds follow each other with little order.
+    std::int64_t change = 0;
+    for (int m = 0; m < changes; ++m) change += line.changeJump[m] & -std::int64_t{x >= line.changeFrom[m]};
+    const Wide past = (Wide{x, x, x, x} >= low) + (Wide{x, x, x, x} >= high);  // -1 per kind at or below x
+    const int kind = static_cast<int>(-(past[0] + past[1] + past[2] + past[3])) - 1;
+    const Turn& turn = line.turns[kind];
+    // x is below 1 rad and a multiple of 2^-21: exact as a float, and so is
+    // every sum with an offset (it is the phase).
+    const float xf = static_cast<float>(phase_fix::toRadians(x));
+    for (int j = 0; j < longest; j += 8) {  // the same count every turn
+      Lanes offsets, out;
+      std::memcpy(&offsets, turn.offsets + j, sizeof offsets);
+      out = offsets + xf;
+      std::memcpy(phases + n + j, &out, sizeof out);
+    }
+    n += turn.steps;
+    x += change;
+  }
+  return true;
+}
+
+}  // namespace kal::phase_turns
