@@ -36,17 +36,49 @@ struct Turn {
   alignas(32) float offsets[kMaxTurnSteps];
 };
 
-// Makes the turn from the post-wrap phase x step by step; false if it does not
-// wrap within kMaxTurnSteps.
+// A run: while the sums stay in one binade [2^e, 2^(e+1)) and below the wrap,
+// and the phase is on that binade's float spacing g, every step adds the same
+// nearest(step / g) * g. Gives the number of such steps from phase p (at least
+// the one it starts with), or 0 if p is not on the spacing or the first step
+// wraps. `binade` is 2^e of the first sum.
+__attribute__((always_inline)) inline std::int64_t runFrom(std::int64_t p, std::int64_t stepFix, std::int64_t binade,
+                                                           std::int64_t& add, std::int64_t& end) {
+  const std::int64_t sum = p + stepFix;
+  const std::int64_t spacing = binade >> 23;
+  if (sum >= phase_fix::kWrapFrom || p % spacing != 0) return 0;
+  add = (stepFix + spacing / 2) & -spacing;
+  end = std::min(2 * binade, phase_fix::kWrapFrom);  // every sum stays below
+  return (end - sum + add - 1) / add;
+}
+
+inline std::int64_t binadeOf(std::int64_t v) {
+  return std::int64_t{1} << (63 - __builtin_clzll(static_cast<std::uint64_t>(v)));
+}
+
+// Makes the turn from the post-wrap phase x; false if it does not wrap within
+// kMaxTurnSteps. Steps that stay in one binade for long go as a run.
 __attribute__((always_inline)) inline bool makeTurn(std::int64_t x, std::int64_t stepFix, Turn& turn) {
   std::int64_t lo = 0, hi = std::numeric_limits<std::int64_t>::max();
   std::int64_t c = 0;  // the phase less x
-  for (int j = 0; j < kMaxTurnSteps; ++j) {
+  for (int j = 0; j < kMaxTurnSteps;) {
     const std::int64_t sumLessX = c + stepFix;
     const std::int64_t sum = x + sumLessX;
-    // The sum stays in its binade [2^e, 2^(e+1)).
-    const std::int64_t binade = std::int64_t{1} << (63 - __builtin_clzll(static_cast<std::uint64_t>(sum)));
+    const std::int64_t binade = binadeOf(sum);
+    // The sum stays in its binade.
     lo = std::max(lo, binade - sumLessX);
+    if (2 * binade - sum > 4 * stepFix) {
+      std::int64_t add = 0, end = 0;
+      const std::int64_t steps = runFrom(x + c, stepFix, binade, add, end);
+      if (steps > 1 && j + steps <= kMaxTurnSteps) {
+        // The last sum of the run stays below `end`.
+        hi = std::min(hi, end - 1 - (sumLessX + (steps - 1) * add));
+        for (int k = 0; k < steps; ++k) {
+          c += add;
+          turn.offsets[j++] = static_cast<float>(phase_fix::toRadians(c));
+        }
+        continue;
+      }
+    }
     hi = std::min(hi, 2 * binade - 1 - sumLessX);
     const bool wraps = sum >= phase_fix::kWrapFrom;
     if (wraps) {
@@ -55,13 +87,13 @@ __attribute__((always_inline)) inline bool makeTurn(std::int64_t x, std::int64_t
       hi = std::min(hi, phase_fix::kWrapFrom - 1 - sumLessX);
     }
     c = phase_fix::step(x + c, stepFix) - x;
-    turn.offsets[j] = static_cast<float>(phase_fix::toRadians(c));
+    turn.offsets[j++] = static_cast<float>(phase_fix::toRadians(c));
     if (wraps) {
-      for (int k = j + 1; k < kMaxTurnSteps; ++k) turn.offsets[k] = 0.0f;  // written in blocks of eight
+      for (int k = j; k < kMaxTurnSteps; ++k) turn.offsets[k] = 0.0f;  // written in blocks of eight
       turn.lo = lo;
       turn.hi = hi;
       turn.change = c;
-      turn.steps = j + 1;
+      turn.steps = j;
       return true;
     }
   }
@@ -116,8 +148,20 @@ __attribute__((always_inline)) inline bool makePhases(float phi, double step, in
   std::int64_t p = 0, stepFix = 0;
   if (!phase_fix::toFix(phi, step, p, stepFix)) return false;
   int n = 0;
-  // Step by step up to the first wrap.
+  // Up to the first wrap: runs where they are long, else step by step.
   while (n < count) {
+    const std::int64_t binade = binadeOf(p + stepFix);
+    if (2 * binade - (p + stepFix) > 4 * stepFix) {
+      std::int64_t add = 0, end = 0;
+      const std::int64_t steps = std::min<std::int64_t>(runFrom(p, stepFix, binade, add, end), count - n);
+      if (steps > 1) {
+        for (int k = 0; k < steps; ++k) {
+          p += add;
+          phases[n++] = static_cast<float>(phase_fix::toRadians(p));
+        }
+        continue;
+      }
+    }
     const std::int64_t next = phase_fix::step(p, stepFix);
     phases[n++] = static_cast<float>(phase_fix::toRadians(next));
     const bool wrapped = next < p;

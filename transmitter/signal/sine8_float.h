@@ -23,8 +23,10 @@ inline constexpr float kAmplitude = 1200.0f;
 // place of 1200), near pi/2.
 inline constexpr double kAmplitudeSineError = 1.0 / 4096;  // 2.4e-4
 // |a - nearest(a)| at most this keeps a's rounding that of the double sum,
-// with room for the rounding of acc + 1200 * sin1(phi) (below 2^-36).
-inline constexpr float kSafeFromHalf = static_cast<float>(0.5 - kAmplitudeSineError - 0x1p-30);
+// with room for the rounding of acc + 1200 * sin1(phi) (below 2^-36). Exact
+// in float (the spacing below 0.5 is 2^-25).
+inline constexpr float kSafeFromHalf = 0.5f - 0x1p-12f - 0x1p-24f;
+static_assert(0.5 - double(kSafeFromHalf) >= kAmplitudeSineError + 0x1p-30);
 
 // pi in two floats, and sin r = r + r^3 P(r^2) on [-pi/2, pi/2] (a least-squares
 // fit on Chebyshev nodes, error 2.3e-8).
