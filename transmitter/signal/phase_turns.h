@@ -89,7 +89,6 @@ __attribute__((always_inline)) inline bool makeTurn(std::int64_t x, std::int64_t
     c = phase_fix::step(x + c, stepFix) - x;
     turn.offsets[j++] = static_cast<float>(phase_fix::toRadians(c));
     if (wraps) {
-      for (int k = j; k < kMaxTurnSteps; ++k) turn.offsets[k] = 0.0f;  // written in blocks of eight
       turn.lo = lo;
       turn.hi = hi;
       turn.change = c;
@@ -107,7 +106,7 @@ __attribute__((always_inline)) inline bool makeTurn(std::int64_t x, std::int64_t
 // changeFrom[m], by changeJump[m]: the change of x over a turn is the sum of
 // [x >= changeFrom[m]] * changeJump[m], no branches and a short chain.
 struct LineTurns {
-  int kinds = 0, changes = 0;
+  int kinds = 0, changes = 0, blocks = 0;
   std::int64_t lo[kMaxTurnKinds];
   std::int64_t changeFrom[kMaxTurnKinds];
   std::int64_t changeJump[kMaxTurnKinds];
@@ -131,6 +130,13 @@ __attribute__((always_inline)) inline bool makeLineTurns(std::int64_t stepFix, L
     }
     x = (line.turns[k].hi / kWrapGrid + 1) * kWrapGrid;
     ++line.kinds;
+  }
+  // Turns are written in whole blocks of eight, as many as the longest needs.
+  int longest = 0;
+  for (int k = 0; k < line.kinds; ++k) longest = std::max(longest, line.turns[k].steps);
+  line.blocks = (longest + 7) / 8;
+  for (int k = 0; k < line.kinds; ++k) {
+    std::fill(line.turns[k].offsets + line.turns[k].steps, line.turns[k].offsets + 8 * line.blocks, 0.0f);
   }
   for (int k = line.kinds; k < kMaxTurnKinds; ++k) line.lo[k] = std::numeric_limits<std::int64_t>::max();
   for (int m = changes; m < kMaxTurnKinds; ++m) {
@@ -174,8 +180,7 @@ __attribute__((always_inline)) inline bool makePhases(float phi, double step, in
   LineTurns line;
   if (!makeLineTurns(stepFix, line)) return false;
   const std::int64_t least = line.lo[0], greatest = line.turns[line.kinds - 1].hi;
-  int longest = 0;
-  for (int k = 0; k < line.kinds; ++k) longest = std::max(longest, line.turns[k].steps);
+  const int blocks = line.blocks;
   using Lanes = float __attribute__((vector_size(32)));
   using Wide = std::int64_t __attribute__((vector_size(32)));
   Wide low, high;
@@ -194,7 +199,7 @@ __attribute__((always_inline)) inline bool makePhases(float phi, double step, in
     // x is below 1 rad and a multiple of 2^-21: exact as a float, and so is
     // every sum with an offset (it is the phase).
     const float xf = static_cast<float>(phase_fix::toRadians(x));
-    for (int j = 0; j < longest; j += 8) {  // the same count every turn
+    for (int j = 0; j < 8 * blocks; j += 8) {  // the same count every turn
       Lanes offsets, out;
       std::memcpy(&offsets, turn.offsets + j, sizeof offsets);
       out = offsets + xf;

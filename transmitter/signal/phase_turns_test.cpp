@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -38,7 +38,7 @@ TEST(PhaseTurns, EveryTurnFromAKindsPhasesIsThatKindsTurn) {
         ASSERT_TRUE(phase_turns::makeTurn(unit * phase_turns::kWrapGrid, stepFix, turn));
         ASSERT_EQ(turn.steps, line.turns[k].steps) << "kind " << k << " unit " << unit;
         EXPECT_EQ(turn.change, line.turns[k].change);
-        EXPECT_EQ(std::memcmp(turn.offsets, line.turns[k].offsets, sizeof turn.offsets), 0);
+        EXPECT_TRUE(std::equal(turn.offsets, turn.offsets + turn.steps, line.turns[k].offsets));
       }
     }
   }
