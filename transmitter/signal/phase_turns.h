@@ -101,15 +101,12 @@ __attribute__((always_inline)) inline bool makeTurn(std::int64_t x, std::int64_t
 
 // The turns of one line: every post-wrap phase from the least, 2^-21, to the
 // greatest, 2^-21 * nearest(step / 2^-21), falls in one of them. They are made
-// in order of x, so kind k holds for x from lo[k] up to lo[k + 1]. Neighbouring
-// kinds often change x alike; the changes alone step from one at fewer points,
-// changeFrom[m], by changeJump[m]: the change of x over a turn is the sum of
-// [x >= changeFrom[m]] * changeJump[m], no branches and a short chain.
+// in order of x, so kind k holds for x from lo[k] up to lo[k + 1].
 struct LineTurns {
-  int kinds = 0, changes = 0, blocks = 0;
+  int kinds = 0, blocks = 0;
   std::int64_t lo[kMaxTurnKinds];
-  std::int64_t changeFrom[kMaxTurnKinds];
-  std::int64_t changeJump[kMaxTurnKinds];
+  std::int64_t change[kMaxTurnKinds];
+  int steps[kMaxTurnKinds];
   Turn turns[kMaxTurnKinds];
 };
 
@@ -117,17 +114,12 @@ struct LineTurns {
 __attribute__((always_inline)) inline bool makeLineTurns(std::int64_t stepFix, LineTurns& line) {
   const std::int64_t greatest = (stepFix + kWrapGrid / 2) & ~(kWrapGrid - 1);
   line.kinds = 0;
-  int& changes = line.changes;
-  changes = 0;
   for (std::int64_t x = kWrapGrid; x <= greatest;) {
     const int k = line.kinds;
     if (k == kMaxTurnKinds || !makeTurn(x, stepFix, line.turns[k])) return false;
     line.lo[k] = x;
-    const std::int64_t before = k > 0 ? line.turns[k - 1].change : 0;
-    if (k == 0 || line.turns[k].change != before) {
-      line.changeFrom[changes] = k == 0 ? std::numeric_limits<std::int64_t>::min() : x;
-      line.changeJump[changes++] = line.turns[k].change - before;
-    }
+    line.change[k] = line.turns[k].change;
+    line.steps[k] = line.turns[k].steps;
     x = (line.turns[k].hi / kWrapGrid + 1) * kWrapGrid;
     ++line.kinds;
   }
@@ -139,10 +131,6 @@ __attribute__((always_inline)) inline bool makeLineTurns(std::int64_t stepFix, L
     std::fill(line.turns[k].offsets + line.turns[k].steps, line.turns[k].offsets + 8 * line.blocks, 0.0f);
   }
   for (int k = line.kinds; k < kMaxTurnKinds; ++k) line.lo[k] = std::numeric_limits<std::int64_t>::max();
-  for (int m = changes; m < kMaxTurnKinds; ++m) {
-    line.changeFrom[m] = std::numeric_limits<std::int64_t>::max();
-    line.changeJump[m] = 0;
-  }
   return line.kinds > 0;
 }
 
@@ -179,22 +167,18 @@ __attribute__((always_inline)) inline bool makePhases(float phi, double step, in
 
   LineTurns line;
   if (!makeLineTurns(stepFix, line)) return false;
-  const std::int64_t least = line.lo[0], greatest = line.turns[line.kinds - 1].hi;
   const int blocks = line.blocks;
   using Lanes = float __attribute__((vector_size(32)));
-  using Wide = std::int64_t __attribute__((vector_size(32)));
-  Wide low, high;
-  std::memcpy(&low, line.lo, sizeof low);
-  std::memcpy(&high, line.lo + 4, sizeof high);
-  const int changes = line.changes;
   std::int64_t x = p;
+  // A wrong turn (x outside every kind, or a rounding the fixed-point step
+  // does not model) gives wrong phases, which the callers' check finds; kind
+  // always names a kind made, so nothing is read or written out of place.
   while (n < count) {
-    if (x < least || x > greatest) return false;
-    // Masks rather than branches: the kinds follow each other with little order.
-    std::int64_t change = 0;
-    for (int m = 0; m < changes; ++m) change += line.changeJump[m] & -std::int64_t{x >= line.changeFrom[m]};
-    const Wide past = (Wide{x, x, x, x} >= low) + (Wide{x, x, x, x} >= high);  // -1 per kind at or below x
-    const int kind = static_cast<int>(-(past[0] + past[1] + past[2] + past[3])) - 1;
+    // A count rather than branches: the kinds follow each other with little
+    // order. Unused slots have lo = max and are never counted.
+    int kind = 0;
+#pragma GCC unroll 8
+    for (int k = 1; k < kMaxTurnKinds; ++k) kind += static_cast<int>(x >= line.lo[k]);
     const Turn& turn = line.turns[kind];
     // x is below 1 rad and a multiple of 2^-21: exact as a float, and so is
     // every sum with an offset (it is the phase).
@@ -205,8 +189,8 @@ __attribute__((always_inline)) inline bool makePhases(float phi, double step, in
       out = offsets + xf;
       std::memcpy(phases + n + j, &out, sizeof out);
     }
-    n += turn.steps;
-    x += change;
+    n += line.steps[kind];
+    x += line.change[kind];
   }
   return true;
 }
