@@ -134,6 +134,36 @@ __attribute__((always_inline)) inline bool makeLineTurns(std::int64_t stepFix, L
   return line.kinds > 0;
 }
 
+// The turns of a line from post-wrap phase x on, phases[n..count-1] (and up
+// to a turn more). Kinds is line.kinds: the count of kinds at or below x takes
+// Kinds - 1 comparisons, no branches (the kinds follow each other with little
+// order). A wrong turn (x outside every kind, or a rounding the fixed-point
+// step does not model) gives wrong phases, which the callers' check finds;
+// the kind is always one made, so nothing is read or written out of place.
+template <int Kinds>
+__attribute__((always_inline)) inline void writeTurns(const LineTurns& line, std::int64_t x, int n, int count,
+                                                      float* phases) {
+  using Lanes = float __attribute__((vector_size(32)));
+  const int blocks = line.blocks;
+  while (n < count) {
+    int kind = 0;
+#pragma GCC unroll 8
+    for (int k = 1; k < Kinds; ++k) kind += static_cast<int>(x >= line.lo[k]);
+    const Turn& turn = line.turns[kind];
+    // x is below 1 rad and a multiple of 2^-21: exact as a float, and so is
+    // every sum with an offset (it is the phase).
+    const float xf = static_cast<float>(phase_fix::toRadians(x));
+    for (int j = 0; j < 8 * blocks; j += 8) {  // the same count every turn
+      Lanes offsets, out;
+      std::memcpy(&offsets, turn.offsets + j, sizeof offsets);
+      out = offsets + xf;
+      std::memcpy(phases + n + j, &out, sizeof out);
+    }
+    n += line.steps[kind];
+    x += line.change[kind];
+  }
+}
+
 // Fills phases[0..count-1] with the recurrence from phi at step `step` (one
 // line). phases must have room for count + kMaxTurnSteps floats. Returns
 // false if the fixed-point form does not apply; then phases holds nothing
@@ -167,30 +197,15 @@ __attribute__((always_inline)) inline bool makePhases(float phi, double step, in
 
   LineTurns line;
   if (!makeLineTurns(stepFix, line)) return false;
-  const int blocks = line.blocks;
-  using Lanes = float __attribute__((vector_size(32)));
-  std::int64_t x = p;
-  // A wrong turn (x outside every kind, or a rounding the fixed-point step
-  // does not model) gives wrong phases, which the callers' check finds; kind
-  // always names a kind made, so nothing is read or written out of place.
-  while (n < count) {
-    // A count rather than branches: the kinds follow each other with little
-    // order. Unused slots have lo = max and are never counted.
-    int kind = 0;
-#pragma GCC unroll 8
-    for (int k = 1; k < kMaxTurnKinds; ++k) kind += static_cast<int>(x >= line.lo[k]);
-    const Turn& turn = line.turns[kind];
-    // x is below 1 rad and a multiple of 2^-21: exact as a float, and so is
-    // every sum with an offset (it is the phase).
-    const float xf = static_cast<float>(phase_fix::toRadians(x));
-    for (int j = 0; j < 8 * blocks; j += 8) {  // the same count every turn
-      Lanes offsets, out;
-      std::memcpy(&offsets, turn.offsets + j, sizeof offsets);
-      out = offsets + xf;
-      std::memcpy(phases + n + j, &out, sizeof out);
-    }
-    n += line.steps[kind];
-    x += line.change[kind];
+  switch (line.kinds) {
+    case 1: writeTurns<1>(line, p, n, count, phases); break;
+    case 2: writeTurns<2>(line, p, n, count, phases); break;
+    case 3: writeTurns<3>(line, p, n, count, phases); break;
+    case 4: writeTurns<4>(line, p, n, count, phases); break;
+    case 5: writeTurns<5>(line, p, n, count, phases); break;
+    case 6: writeTurns<6>(line, p, n, count, phases); break;
+    case 7: writeTurns<7>(line, p, n, count, phases); break;
+    default: writeTurns<kMaxTurnKinds>(line, p, n, count, phases); break;
   }
   return true;
 }
