@@ -126,9 +126,12 @@ __attribute__((always_inline)) inline bool makeLineTurns(std::int64_t stepFix, L
   // Turns are written in whole blocks of eight, as many as the longest needs.
   int longest = 0;
   for (int k = 0; k < line.kinds; ++k) longest = std::max(longest, line.turns[k].steps);
-  line.blocks = (longest + 7) / 8;
+  line.blocks = std::max(2, (longest + 7) / 8);  // two at least: see makePhases
+  // (Any finite value will do past a turn's end: the next turn overwrites it.
+  // The last offset repeated, rather than zeros, keeps this a short loop.)
   for (int k = 0; k < line.kinds; ++k) {
-    std::fill(line.turns[k].offsets + line.turns[k].steps, line.turns[k].offsets + 8 * line.blocks, 0.0f);
+    Turn& turn = line.turns[k];
+    for (int j = turn.steps; j < 8 * line.blocks; ++j) turn.offsets[j] = turn.offsets[turn.steps - 1];
   }
   for (int k = line.kinds; k < kMaxTurnKinds; ++k) line.lo[k] = std::numeric_limits<std::int64_t>::max();
   return line.kinds > 0;
@@ -140,11 +143,11 @@ __attribute__((always_inline)) inline bool makeLineTurns(std::int64_t stepFix, L
 // order). A wrong turn (x outside every kind, or a rounding the fixed-point
 // step does not model) gives wrong phases, which the callers' check finds;
 // the kind is always one made, so nothing is read or written out of place.
-template <int Kinds>
+template <int Kinds, int Blocks>
 __attribute__((always_inline)) inline void writeTurns(const LineTurns& line, std::int64_t x, int n, int count,
                                                       float* phases) {
   using Lanes = float __attribute__((vector_size(32)));
-  const int blocks = line.blocks;
+  const int blocks = Blocks > 0 ? Blocks : line.blocks;
   while (n < count) {
     int kind = 0;
 #pragma GCC unroll 8
@@ -161,6 +164,21 @@ __attribute__((always_inline)) inline void writeTurns(const LineTurns& line, std
     }
     n += line.steps[kind];
     x += line.change[kind];
+  }
+}
+
+template <int Blocks>
+__attribute__((always_inline)) inline void writeTurnsOfKinds(const LineTurns& line, std::int64_t x, int n, int count,
+                                                             float* phases) {
+  switch (line.kinds) {
+    case 1: writeTurns<1, Blocks>(line, x, n, count, phases); break;
+    case 2: writeTurns<2, Blocks>(line, x, n, count, phases); break;
+    case 3: writeTurns<3, Blocks>(line, x, n, count, phases); break;
+    case 4: writeTurns<4, Blocks>(line, x, n, count, phases); break;
+    case 5: writeTurns<5, Blocks>(line, x, n, count, phases); break;
+    case 6: writeTurns<6, Blocks>(line, x, n, count, phases); break;
+    case 7: writeTurns<7, Blocks>(line, x, n, count, phases); break;
+    default: writeTurns<kMaxTurnKinds, Blocks>(line, x, n, count, phases); break;
   }
 }
 
@@ -197,15 +215,12 @@ __attribute__((always_inline)) inline bool makePhases(float phi, double step, in
 
   LineTurns line;
   if (!makeLineTurns(stepFix, line)) return false;
-  switch (line.kinds) {
-    case 1: writeTurns<1>(line, p, n, count, phases); break;
-    case 2: writeTurns<2>(line, p, n, count, phases); break;
-    case 3: writeTurns<3>(line, p, n, count, phases); break;
-    case 4: writeTurns<4>(line, p, n, count, phases); break;
-    case 5: writeTurns<5>(line, p, n, count, phases); break;
-    case 6: writeTurns<6>(line, p, n, count, phases); break;
-    case 7: writeTurns<7>(line, p, n, count, phases); break;
-    default: writeTurns<kMaxTurnKinds>(line, p, n, count, phases); break;
+  // The short turns of the luma carriers (two blocks of eight or fewer) get
+  // their own loop with the blocks written out.
+  if (line.blocks == 2) {
+    writeTurnsOfKinds<2>(line, p, n, count, phases);
+  } else {
+    writeTurnsOfKinds<0>(line, p, n, count, phases);
   }
   return true;
 }
