@@ -31,7 +31,8 @@ TEST(PhaseTurns, EveryTurnFromAKindsPhasesIsThatKindsTurn) {
     ASSERT_TRUE(phase_turns::makeLineTurns(stepFix, line));
     for (int k = 0; k < line.kinds; ++k) {
       const std::int64_t first = line.lo[k] / phase_turns::kWrapGrid;
-      const std::int64_t last = (k + 1 < line.kinds ? line.lo[k + 1] : line.turns[k].hi + 1) / phase_turns::kWrapGrid - 1;
+      const std::int64_t last =
+          (k + 1 < line.kinds ? line.lo[k + 1] : line.turns[k].hi + 1) / phase_turns::kWrapGrid - 1;
       std::uniform_int_distribution<std::int64_t> any(first, last);
       for (const std::int64_t unit : {first, last, any(gen), any(gen)}) {
         phase_turns::Turn turn;

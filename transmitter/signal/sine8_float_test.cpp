@@ -24,14 +24,14 @@ __attribute__((target("avx2,fma"))) double largestError(std::uint32_t first, std
   __m256d worst = _mm256_setzero_pd();
   double largest = 0;
   for (std::uint64_t bits = first; bits <= last; bits += 8) {
-    const __m256i pattern = _mm256_min_epu32(_mm256_add_epi32(_mm256_set1_epi32(int(bits)), lane),
-                                             _mm256_set1_epi32(int(last)));
+    const __m256i pattern =
+        _mm256_min_epu32(_mm256_add_epi32(_mm256_set1_epi32(int(bits)), lane), _mm256_set1_epi32(int(last)));
     const __m256 x = _mm256_castsi256_ps(pattern);
     const __m256 a = sine8::amplitudeSine8(x);
-    const __m256d lowError = _mm256_and_pd(
-        _mm256_sub_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(a)),
-                      _mm256_mul_pd(amplitude, sine4::sin4(_mm256_cvtps_pd(_mm256_castps256_ps128(x))))),
-        magnitude);
+    const __m256d lowError =
+        _mm256_and_pd(_mm256_sub_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(a)),
+                                    _mm256_mul_pd(amplitude, sine4::sin4(_mm256_cvtps_pd(_mm256_castps256_ps128(x))))),
+                      magnitude);
     const __m256d highError = _mm256_and_pd(
         _mm256_sub_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(a, 1)),
                       _mm256_mul_pd(amplitude, sine4::sin4(_mm256_cvtps_pd(_mm256_extractf128_ps(x, 1))))),
