@@ -51,6 +51,10 @@ __attribute__((always_inline)) inline std::int64_t runFrom(std::int64_t p, std::
   return (end - sum + add - 1) / add;
 }
 
+// Steps of 0.35 rad and more (the luma carriers') seldom stay in a binade
+// for long: runs are not tried for them.
+inline constexpr std::int64_t kRunsBelow = static_cast<std::int64_t>(0.35 * 0x1p56);
+
 inline std::int64_t binadeOf(std::int64_t v) {
   return std::int64_t{1} << (63 - __builtin_clzll(static_cast<std::uint64_t>(v)));
 }
@@ -60,13 +64,14 @@ inline std::int64_t binadeOf(std::int64_t v) {
 __attribute__((always_inline)) inline bool makeTurn(std::int64_t x, std::int64_t stepFix, Turn& turn) {
   std::int64_t lo = 0, hi = std::numeric_limits<std::int64_t>::max();
   std::int64_t c = 0;  // the phase less x
+  const bool runs = stepFix < kRunsBelow;
   for (int j = 0; j < kMaxTurnSteps;) {
     const std::int64_t sumLessX = c + stepFix;
     const std::int64_t sum = x + sumLessX;
     const std::int64_t binade = binadeOf(sum);
     // The sum stays in its binade.
     lo = std::max(lo, binade - sumLessX);
-    if (2 * binade - sum > 4 * stepFix) {
+    if (runs && 2 * binade - sum > 4 * stepFix) {
       std::int64_t add = 0, end = 0;
       const std::int64_t steps = runFrom(x + c, stepFix, binade, add, end);
       if (steps > 1 && j + steps <= kMaxTurnSteps) {
@@ -114,13 +119,26 @@ struct LineTurns {
 __attribute__((always_inline)) inline bool makeLineTurns(std::int64_t stepFix, LineTurns& line) {
   const std::int64_t greatest = (stepFix + kWrapGrid / 2) & ~(kWrapGrid - 1);
   line.kinds = 0;
+  Turn spare;
   for (std::int64_t x = kWrapGrid; x <= greatest;) {
+    const std::int64_t from = x;
     const int k = line.kinds;
-    if (k == kMaxTurnKinds || !makeTurn(x, stepFix, line.turns[k])) return false;
-    line.lo[k] = x;
-    line.change[k] = line.turns[k].change;
-    line.steps[k] = line.turns[k].steps;
-    x = (line.turns[k].hi / kWrapGrid + 1) * kWrapGrid;
+    Turn& turn = k < kMaxTurnKinds ? line.turns[k] : spare;
+    if (!makeTurn(x, stepFix, turn)) return false;
+    x = (turn.hi / kWrapGrid + 1) * kWrapGrid;
+    // Neighbouring intervals often make the same turn: one kind for both.
+    if (k > 0) {
+      Turn& before = line.turns[k - 1];
+      if (turn.steps == before.steps && turn.change == before.change &&
+          std::memcmp(turn.offsets, before.offsets, sizeof(float) * turn.steps) == 0) {  // exact values
+        before.hi = turn.hi;
+        continue;
+      }
+    }
+    if (k == kMaxTurnKinds) return false;
+    line.lo[k] = from;
+    line.change[k] = turn.change;
+    line.steps[k] = turn.steps;
     ++line.kinds;
   }
   // Turns are written in whole blocks of eight, as many as the longest needs.
