@@ -11,7 +11,6 @@
 #include "formats/picture_signal.h"
 #include "transmitter/signal/carrier_phase.h"
 #include "transmitter/signal/phase_turns.h"
-#include "transmitter/signal/sine4_avx2.h"
 #include "transmitter/signal/sine8_float.h"
 #include "transmitter/signal/sine_poly.h"
 
