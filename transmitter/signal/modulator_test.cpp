@@ -155,6 +155,30 @@ TEST(Modulator, PhaseRunsFollowTheRecurrenceExactly) {
   }
 }
 
+TEST(Modulator, LinesGiveTheSameBitsAsTheDirectRecurrenceAndSine) {
+  // Every kernel must give the bits of the direct recurrence and sin1 (which
+  // accumulateSine computes in every form): chained lines at picture-like
+  // frequencies, the tie frequencies 640, 660 and 1920, whole and odd lengths.
+  const float frequencies[] = {295.25f,  300.0f,  451.8f,  660.0f,   640.0f,  1740.0f,
+                               1755.37f, 1920.0f, 2047.5f, 2400.25f, 2797.97f};
+  for (const int count : {640, 320, 322}) {
+    for (const float start : {0.0f, 1e-6f, 3.1f, 6.2831f}) {
+      std::vector<double> fastSums(count, 3.0), slowSums(count, 3.0), scratch(count + 1), phases(count);
+      float fast = start, slow = start;
+      for (int line = 0; line < 3; ++line) {
+        for (const float F : frequencies) {
+          SCOPED_TRACE(testing::Message() << "F " << F << " start " << start << " count " << count);
+          fast = synthesiseRun(fast, F, count, fastSums.data(), kCarrierAmplitude, scratch.data());
+          slow = advancePhaseDirect(slow, F, count, phases.data());
+          accumulateSine(phases.data(), slowSums.data(), count, kCarrierAmplitude);
+          ASSERT_EQ(fast, slow);
+          ASSERT_EQ(fastSums, slowSums);
+        }
+      }
+    }
+  }
+}
+
 TEST(Modulator, TwoCallsGiveTheSameSignal) {
   const Bitmap bmp = noise(3);
   EXPECT_EQ(modulateFast(bmp), modulateFast(bmp));

@@ -1,0 +1,109 @@
+#include "transmitter/signal/carrier_run_avx2.h"
+
+#include "platform/cpu/vector_dispatch.h"
+
+#if KAL_X86_KERNELS
+
+#include <immintrin.h>
+
+#include <cmath>
+
+#include "formats/picture_signal.h"
+#include "transmitter/signal/carrier_phase.h"
+#include "transmitter/signal/phase_turns.h"
+#include "transmitter/signal/sine8_float.h"
+#include "transmitter/signal/sine_poly.h"
+
+namespace kal {
+
+namespace {
+
+// One step of the recurrence as the signal defines it.
+inline float directStep(float phi, double step) {
+  phi = static_cast<float>(double(phi) + step);
+  if (phi > kTwoPiFloat) phi = static_cast<float>(double(phi) - double(kTwoPiFloat));
+  return phi;
+}
+
+// True if chain[n + 1] is one direct step from chain[n] for every n < count.
+// Sums in double, rounded to float; phi - 2pi is exact in float (phi < 2 * 2pi).
+__attribute__((target("avx2,fma"))) bool chainAgrees(const float* chain, int count, double step) {
+  const __m256d vstep = _mm256_set1_pd(step);
+  const __m256 twoPi = _mm256_set1_ps(kTwoPiFloat);
+  __m256 bad = _mm256_setzero_ps();
+  int n = 0;
+  for (; n + 8 <= count; n += 8) {
+    const __m256 before = _mm256_loadu_ps(chain + n);
+    const __m128 low = _mm256_cvtpd_ps(_mm256_add_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(before)), vstep));
+    const __m128 high = _mm256_cvtpd_ps(_mm256_add_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(before, 1)), vstep));
+    const __m256 sum = _mm256_set_m128(high, low);
+    const __m256 over = _mm256_cmp_ps(sum, twoPi, _CMP_GT_OQ);
+    const __m256 direct = _mm256_blendv_ps(sum, _mm256_sub_ps(sum, twoPi), over);
+    bad = _mm256_or_ps(bad, _mm256_cmp_ps(direct, _mm256_loadu_ps(chain + n + 1), _CMP_NEQ_UQ));
+  }
+  if (_mm256_movemask_ps(bad) != 0) return false;
+  for (; n < count; ++n) {
+    if (directStep(chain[n], step) != chain[n + 1]) return false;
+  }
+  return true;
+}
+
+// The double-precision form, for the samples the single-precision one cannot
+// decide: what accumulateSine does.
+inline double exactSum(double acc, float phase) {
+  return std::nearbyint(acc + kCarrierAmplitude * sine4::sin1(double(phase)));
+}
+
+// sums[n] = nearest(sums[n] + 1200 sin1(phases[n])), eight at a time: the
+// whole number nearest the single-precision 1200 sin is added where it is
+// certain to be the same, the double form computed where it is not.
+__attribute__((target("avx2,fma"))) void addRounded(const float* phases, double* sums, int count) {
+  constexpr int kRound = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
+  const __m256 safe = _mm256_set1_ps(sine8::kSafeFromHalf);
+  const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+  int n = 0;
+  for (; n + 8 <= count; n += 8) {
+    const __m256 a = sine8::amplitudeSine8(_mm256_loadu_ps(phases + n));
+    const __m256 whole = _mm256_round_ps(a, kRound);
+    const __m256 fromWhole = _mm256_and_ps(_mm256_sub_ps(a, whole), magnitude);  // exact
+    const int unsure = _mm256_movemask_ps(_mm256_cmp_ps(fromWhole, safe, _CMP_GT_OQ));
+    const __m256d low = _mm256_loadu_pd(sums + n), high = _mm256_loadu_pd(sums + n + 4);
+    _mm256_storeu_pd(sums + n, _mm256_add_pd(low, _mm256_cvtps_pd(_mm256_castps256_ps128(whole))));
+    _mm256_storeu_pd(sums + n + 4, _mm256_add_pd(high, _mm256_cvtps_pd(_mm256_extractf128_ps(whole, 1))));
+    if (unsure != 0) {
+      alignas(32) double before[8];
+      _mm256_store_pd(before, low);
+      _mm256_store_pd(before + 4, high);
+      for (int k = 0; k < 8; ++k) {
+        if (unsure & (1 << k)) sums[n + k] = exactSum(before[k], phases[n + k]);
+      }
+    }
+  }
+  for (; n < count; ++n) sums[n] = exactSum(sums[n], phases[n]);
+}
+
+}  // namespace
+
+__attribute__((target("avx2,fma,bmi,bmi2,lzcnt"))) bool synthesiseRunTurnsAvx2(float& phi, float frequency, int count,
+                                                                               double* sums, double amplitude) {
+  if (amplitude != kCarrierAmplitude || count <= 0 || count > kTurnLineMax) return false;
+  // chain[0] is the phase before the line, chain[1 + n] the phase after step n.
+  alignas(32) float chain[1 + kTurnLineMax + phase_turns::kMaxTurnSteps];
+  chain[0] = phi;
+  const double step = phase_fix::stepOf(frequency);
+  if (!phase_turns::makePhases(phi, step, count, chain + 1)) return false;
+  if (!chainAgrees(chain, count, step)) return false;
+  addRounded(chain + 1, sums, count);
+  phi = chain[count];
+  return true;
+}
+
+}  // namespace kal
+
+#else
+
+namespace kal {
+bool synthesiseRunTurnsAvx2(float&, float, int, double*, double) { return false; }
+}  // namespace kal
+
+#endif

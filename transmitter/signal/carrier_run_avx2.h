@@ -1,0 +1,15 @@
+// One carrier over one line with AVX2, a whole turn of the phase at a time
+// (phase_turns.h) and the rounded contribution of each sample decided in
+// single precision (sine8_float.h). x86-64 only.
+#pragma once
+
+namespace kal {
+
+// synthesiseRun for lines of up to kTurnLineMax sample pairs at amplitude
+// 1200, with the same results; false (and nothing changed) if the line is not
+// one it handles, or if a phase it made disagrees with the direct recurrence
+// (a tie or double rounding): the caller then makes the line another way.
+inline constexpr int kTurnLineMax = 1024;
+bool synthesiseRunTurnsAvx2(float& phi, float frequency, int count, double* sums, double amplitude);
+
+}  // namespace kal

@@ -1,0 +1,246 @@
+// The phase recurrence of carrier_phase.h made a whole turn at a time.
+//
+// After a wrap the phase x is a multiple of 2^-21 rad (the float spacing of
+// [4, 8), where every wrap starts, and 2pi is one too). Every spacing the turn
+// that follows meets is at most 2^-21, so adding x commutes with each rounding:
+// the turn from x is x plus a fixed list of offsets, the same for every x that
+// makes the same choices on the way (which power of two each sum falls below,
+// and whether it wraps). Those x form an interval, and a line at one frequency
+// meets only a handful of them (two to six). So a turn is made step by step
+// once per interval, with the interval it holds for, and after that by adding
+// x to its offsets: one comparison per turn instead of a rounding per step.
+//
+// Ties and double roundings are modelled as in phase_fix::step, that is not
+// at all: callers check every phase against the direct recurrence.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+#include "transmitter/signal/carrier_phase.h"
+
+namespace kal::phase_turns {
+
+inline constexpr int kMaxTurnSteps = 128;  // 2pi / step + 2 for the smallest step, 2^-4
+inline constexpr int kMaxTurnKinds = 8;
+inline constexpr std::int64_t kWrapGrid = std::int64_t{1} << (phase_fix::kBits - 21);  // 2^-21 rad
+
+// One kind of turn: the post-wrap phases x in [lo, hi] it holds for, the
+// phases after each of its steps less x (as floats: they are exact), and the
+// change of x over the turn.
+struct Turn {
+  std::int64_t lo = 0, hi = 0, change = 0;
+  int steps = 0;
+  alignas(32) float offsets[kMaxTurnSteps];
+};
+
+// A run: while the sums stay in one binade [2^e, 2^(e+1)) and below the wrap,
+// and the phase is on that binade's float spacing g, every step adds the same
+// nearest(step / g) * g. Gives the number of such steps from phase p (at least
+// the one it starts with), or 0 if p is not on the spacing or the first step
+// wraps. `binade` is 2^e of the first sum.
+__attribute__((always_inline)) inline std::int64_t runFrom(std::int64_t p, std::int64_t stepFix, std::int64_t binade,
+                                                           std::int64_t& add, std::int64_t& end) {
+  const std::int64_t sum = p + stepFix;
+  const std::int64_t spacing = binade >> 23;
+  if (sum >= phase_fix::kWrapFrom || p % spacing != 0) return 0;
+  add = (stepFix + spacing / 2) & -spacing;
+  end = std::min(2 * binade, phase_fix::kWrapFrom);  // every sum stays below
+  return (end - sum + add - 1) / add;
+}
+
+// Steps of 0.35 rad and more (the luma carriers') seldom stay in a binade
+// for long: runs are not tried for them.
+inline constexpr std::int64_t kRunsBelow = static_cast<std::int64_t>(0.35 * 0x1p56);
+
+inline std::int64_t binadeOf(std::int64_t v) {
+  return std::int64_t{1} << (63 - __builtin_clzll(static_cast<std::uint64_t>(v)));
+}
+
+// Makes the turn from the post-wrap phase x; false if it does not wrap within
+// kMaxTurnSteps. Steps that stay in one binade for long go as a run.
+__attribute__((always_inline)) inline bool makeTurn(std::int64_t x, std::int64_t stepFix, Turn& turn) {
+  std::int64_t lo = 0, hi = std::numeric_limits<std::int64_t>::max();
+  std::int64_t c = 0;  // the phase less x
+  const bool runs = stepFix < kRunsBelow;
+  for (int j = 0; j < kMaxTurnSteps;) {
+    const std::int64_t sumLessX = c + stepFix;
+    const std::int64_t sum = x + sumLessX;
+    const std::int64_t binade = binadeOf(sum);
+    // The sum stays in its binade.
+    lo = std::max(lo, binade - sumLessX);
+    if (runs && 2 * binade - sum > 4 * stepFix) {
+      std::int64_t add = 0, end = 0;
+      const std::int64_t steps = runFrom(x + c, stepFix, binade, add, end);
+      if (steps > 1 && j + steps <= kMaxTurnSteps) {
+        // The last sum of the run stays below `end`.
+        hi = std::min(hi, end - 1 - (sumLessX + (steps - 1) * add));
+        for (int k = 0; k < steps; ++k) {
+          c += add;
+          turn.offsets[j++] = static_cast<float>(phase_fix::toRadians(c));
+        }
+        continue;
+      }
+    }
+    hi = std::min(hi, 2 * binade - 1 - sumLessX);
+    const bool wraps = sum >= phase_fix::kWrapFrom;
+    if (wraps) {
+      lo = std::max(lo, phase_fix::kWrapFrom - sumLessX);
+    } else {
+      hi = std::min(hi, phase_fix::kWrapFrom - 1 - sumLessX);
+    }
+    c = phase_fix::step(x + c, stepFix) - x;
+    turn.offsets[j++] = static_cast<float>(phase_fix::toRadians(c));
+    if (wraps) {
+      turn.lo = lo;
+      turn.hi = hi;
+      turn.change = c;
+      turn.steps = j;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The turns of one line: every post-wrap phase from the least, 2^-21, to the
+// greatest, 2^-21 * nearest(step / 2^-21), falls in one of them. They are made
+// in order of x, so kind k holds for x from lo[k] up to lo[k + 1].
+struct LineTurns {
+  int kinds = 0, blocks = 0;
+  std::int64_t lo[kMaxTurnKinds];
+  std::int64_t change[kMaxTurnKinds];
+  int steps[kMaxTurnKinds];
+  Turn turns[kMaxTurnKinds];
+};
+
+// Makes every turn kind of the line; false if there are more than kMaxTurnKinds.
+__attribute__((always_inline)) inline bool makeLineTurns(std::int64_t stepFix, LineTurns& line) {
+  const std::int64_t greatest = (stepFix + kWrapGrid / 2) & ~(kWrapGrid - 1);
+  line.kinds = 0;
+  Turn spare;
+  for (std::int64_t x = kWrapGrid; x <= greatest;) {
+    const std::int64_t from = x;
+    const int k = line.kinds;
+    Turn& turn = k < kMaxTurnKinds ? line.turns[k] : spare;
+    if (!makeTurn(x, stepFix, turn)) return false;
+    x = (turn.hi / kWrapGrid + 1) * kWrapGrid;
+    // Neighbouring intervals often make the same turn: one kind for both.
+    if (k > 0) {
+      Turn& before = line.turns[k - 1];
+      if (turn.steps == before.steps && turn.change == before.change &&
+          std::memcmp(turn.offsets, before.offsets, sizeof(float) * turn.steps) == 0) {  // exact values
+        before.hi = turn.hi;
+        continue;
+      }
+    }
+    if (k == kMaxTurnKinds) return false;
+    line.lo[k] = from;
+    line.change[k] = turn.change;
+    line.steps[k] = turn.steps;
+    ++line.kinds;
+  }
+  // Turns are written in whole blocks of eight, as many as the longest needs.
+  int longest = 0;
+  for (int k = 0; k < line.kinds; ++k) longest = std::max(longest, line.turns[k].steps);
+  line.blocks = std::max(2, (longest + 7) / 8);  // two at least: see makePhases
+  // (Any finite value will do past a turn's end: the next turn overwrites it.
+  // The last offset repeated, rather than zeros, keeps this a short loop.)
+  for (int k = 0; k < line.kinds; ++k) {
+    Turn& turn = line.turns[k];
+    for (int j = turn.steps; j < 8 * line.blocks; ++j) turn.offsets[j] = turn.offsets[turn.steps - 1];
+  }
+  for (int k = line.kinds; k < kMaxTurnKinds; ++k) line.lo[k] = std::numeric_limits<std::int64_t>::max();
+  return line.kinds > 0;
+}
+
+// The turns of a line from post-wrap phase x on, phases[n..count-1] (and up
+// to a turn more). Kinds is line.kinds: the count of kinds at or below x takes
+// Kinds - 1 comparisons, no branches (the kinds follow each other with little
+// order). A wrong turn (x outside every kind, or a rounding the fixed-point
+// step does not model) gives wrong phases, which the callers' check finds;
+// the kind is always one made, so nothing is read or written out of place.
+template <int Kinds, int Blocks>
+__attribute__((always_inline)) inline void writeTurns(const LineTurns& line, std::int64_t x, int n, int count,
+                                                      float* phases) {
+  using Lanes = float __attribute__((vector_size(32)));
+  const int blocks = Blocks > 0 ? Blocks : line.blocks;
+  while (n < count) {
+    int kind = 0;
+#pragma GCC unroll 8
+    for (int k = 1; k < Kinds; ++k) kind += static_cast<int>(x >= line.lo[k]);
+    const Turn& turn = line.turns[kind];
+    // x is below 1 rad and a multiple of 2^-21: exact as a float, and so is
+    // every sum with an offset (it is the phase).
+    const float xf = static_cast<float>(phase_fix::toRadians(x));
+    for (int j = 0; j < 8 * blocks; j += 8) {  // the same count every turn
+      Lanes offsets, out;
+      std::memcpy(&offsets, turn.offsets + j, sizeof offsets);
+      out = offsets + xf;
+      std::memcpy(phases + n + j, &out, sizeof out);
+    }
+    n += line.steps[kind];
+    x += line.change[kind];
+  }
+}
+
+template <int Blocks>
+__attribute__((always_inline)) inline void writeTurnsOfKinds(const LineTurns& line, std::int64_t x, int n, int count,
+                                                             float* phases) {
+  switch (line.kinds) {
+    case 1: writeTurns<1, Blocks>(line, x, n, count, phases); break;
+    case 2: writeTurns<2, Blocks>(line, x, n, count, phases); break;
+    case 3: writeTurns<3, Blocks>(line, x, n, count, phases); break;
+    case 4: writeTurns<4, Blocks>(line, x, n, count, phases); break;
+    case 5: writeTurns<5, Blocks>(line, x, n, count, phases); break;
+    case 6: writeTurns<6, Blocks>(line, x, n, count, phases); break;
+    case 7: writeTurns<7, Blocks>(line, x, n, count, phases); break;
+    default: writeTurns<kMaxTurnKinds, Blocks>(line, x, n, count, phases); break;
+  }
+}
+
+// Fills phases[0..count-1] with the recurrence from phi at step `step` (one
+// line). phases must have room for count + kMaxTurnSteps floats. Returns
+// false if the fixed-point form does not apply; then phases holds nothing
+// useful. The phases are not checked here.
+__attribute__((always_inline)) inline bool makePhases(float phi, double step, int count, float* phases) {
+  std::int64_t p = 0, stepFix = 0;
+  if (!phase_fix::toFix(phi, step, p, stepFix)) return false;
+  int n = 0;
+  // Up to the first wrap: runs where they are long, else step by step.
+  while (n < count) {
+    const std::int64_t binade = binadeOf(p + stepFix);
+    if (2 * binade - (p + stepFix) > 4 * stepFix) {
+      std::int64_t add = 0, end = 0;
+      const std::int64_t steps = std::min<std::int64_t>(runFrom(p, stepFix, binade, add, end), count - n);
+      if (steps > 1) {
+        for (int k = 0; k < steps; ++k) {
+          p += add;
+          phases[n++] = static_cast<float>(phase_fix::toRadians(p));
+        }
+        continue;
+      }
+    }
+    const std::int64_t next = phase_fix::step(p, stepFix);
+    phases[n++] = static_cast<float>(phase_fix::toRadians(next));
+    const bool wrapped = next < p;
+    p = next;
+    if (wrapped) break;
+  }
+  if (n == count) return true;
+  if (p % kWrapGrid != 0) return false;
+
+  LineTurns line;
+  if (!makeLineTurns(stepFix, line)) return false;
+  // The short turns of the luma carriers (two blocks of eight or fewer) get
+  // their own loop with the blocks written out.
+  if (line.blocks == 2) {
+    writeTurnsOfKinds<2>(line, p, n, count, phases);
+  } else {
+    writeTurnsOfKinds<0>(line, p, n, count, phases);
+  }
+  return true;
+}
+
+}  // namespace kal::phase_turns

@@ -1,0 +1,62 @@
+// Eight single-precision sines at once with AVX2 and FMA, for deciding a
+// carrier's rounded contribution to a sample without the double-precision sine.
+//
+// A sample pair's sum is nearest(acc + 1200 * sin1(phi)) with acc a whole
+// number, so it is acc + nearest(1200 * sin1(phi)) unless 1200 * sin1(phi) lies
+// within a hair of a half. amplitudeSine8 gives 1200 * sin(phi) in single
+// precision for every float phi in [0, 2pi] (all the recurrence makes) within
+// kAmplitudeSineError of the double computation (every such float is checked
+// in sine8_float_test.cpp); a value farther than kSafeFromHalf from a half
+// therefore rounds as the double one does, and only the others need sin1.
+// Only for functions compiled for AVX2 and FMA.
+#pragma once
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+
+namespace kal::sine8 {
+
+inline constexpr float kAmplitude = 1200.0f;
+
+// Largest |amplitudeSine8(phi) - double(1200) * sin1(phi)| over the floats
+// phi in [0, 2pi], rounded up; the check finds 2.1e-4 (1.7 units in the last
+// place of 1200), near pi/2.
+inline constexpr double kAmplitudeSineError = 1.0 / 4096;  // 2.4e-4
+// |a - nearest(a)| at most this keeps a's rounding that of the double sum,
+// with room for the rounding of acc + 1200 * sin1(phi) (below 2^-36). Exact
+// in float (the spacing below 0.5 is 2^-25).
+inline constexpr float kSafeFromHalf = 0.5f - 0x1p-12f - 0x1p-24f;
+static_assert(0.5 - double(kSafeFromHalf) >= kAmplitudeSineError + 0x1p-30);
+
+// pi in two floats, and sin r = r + r^3 P(r^2) on [-pi/2, pi/2] (a least-squares
+// fit on Chebyshev nodes, error 2.3e-8).
+inline constexpr float kPiHi = 3.14159274f;
+inline constexpr float kPiLo = -8.74227766e-8f;
+inline constexpr float kOneOverPi = 0.318309886f;
+inline constexpr float P1 = -1.666666716e-01f;
+inline constexpr float P2 = 8.333330974e-03f;
+inline constexpr float P3 = -1.984088158e-04f;
+inline constexpr float P4 = 2.752596174e-06f;
+inline constexpr float P5 = -2.389802134e-08f;
+
+// 1200 sin(x) for x in [0, 2pi]: x = j pi + r, sin x = (-1)^j sin r.
+__attribute__((target("avx2,fma"))) inline __m256 amplitudeSine8(__m256 x) {
+  const __m256 j =
+      _mm256_round_ps(_mm256_mul_ps(x, _mm256_set1_ps(kOneOverPi)), _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+  __m256 r = _mm256_fnmadd_ps(j, _mm256_set1_ps(kPiHi), x);  // exact
+  r = _mm256_fnmadd_ps(j, _mm256_set1_ps(kPiLo), r);
+  const __m256 z = _mm256_mul_ps(r, r);
+  __m256 p = _mm256_fmadd_ps(z, _mm256_set1_ps(P5), _mm256_set1_ps(P4));
+  p = _mm256_fmadd_ps(z, p, _mm256_set1_ps(P3));
+  p = _mm256_fmadd_ps(z, p, _mm256_set1_ps(P2));
+  p = _mm256_fmadd_ps(z, p, _mm256_set1_ps(P1));
+  const __m256 amplitudeR = _mm256_mul_ps(r, _mm256_set1_ps(kAmplitude));
+  const __m256 s = _mm256_fmadd_ps(_mm256_mul_ps(z, amplitudeR), p, amplitudeR);
+  // Odd j: the sign bit of j + 2^23 (whose last bit is j's) flips the result.
+  const __m256i odd = _mm256_slli_epi32(_mm256_castps_si256(_mm256_add_ps(j, _mm256_set1_ps(0x1p23f))), 31);
+  return _mm256_xor_ps(s, _mm256_castsi256_ps(odd));
+}
+
+}  // namespace kal::sine8
+
+#endif
