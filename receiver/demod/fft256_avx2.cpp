@@ -23,16 +23,30 @@ struct Avx2Lanes {
   static void store(float* p, F v) { _mm256_storeu_ps(p, v); }
   static F add(F a, F b) { return _mm256_add_ps(a, b); }
   static F sub(F a, F b) { return _mm256_sub_ps(a, b); }
-  static void rotate(F& re, F& im, const double* cosSin) {
+  // The two halves of re and im as doubles, and the rotated halves as floats.
+  struct Halves {
+    __m256d reLo, reHi, imLo, imHi;
+  };
+  static Halves rotatedHalves(F re, F im, const double* cosSin) {
     const __m256d c = _mm256_broadcast_sd(cosSin), s = _mm256_broadcast_sd(cosSin + 1);
     const __m256d reLo = _mm256_cvtps_pd(_mm256_castps256_ps128(re));
     const __m256d reHi = _mm256_cvtps_pd(_mm256_extractf128_ps(re, 1));
     const __m256d imLo = _mm256_cvtps_pd(_mm256_castps256_ps128(im));
     const __m256d imHi = _mm256_cvtps_pd(_mm256_extractf128_ps(im, 1));
-    re = _mm256_set_m128(_mm256_cvtpd_ps(_mm256_fmsub_pd(c, reHi, _mm256_mul_pd(s, imHi))),
-                         _mm256_cvtpd_ps(_mm256_fmsub_pd(c, reLo, _mm256_mul_pd(s, imLo))));
-    im = _mm256_set_m128(_mm256_cvtpd_ps(_mm256_fmadd_pd(s, reHi, _mm256_mul_pd(c, imHi))),
-                         _mm256_cvtpd_ps(_mm256_fmadd_pd(s, reLo, _mm256_mul_pd(c, imLo))));
+    return {_mm256_fmsub_pd(c, reLo, _mm256_mul_pd(s, imLo)), _mm256_fmsub_pd(c, reHi, _mm256_mul_pd(s, imHi)),
+            _mm256_fmadd_pd(s, reLo, _mm256_mul_pd(c, imLo)), _mm256_fmadd_pd(s, reHi, _mm256_mul_pd(c, imHi))};
+  }
+  static void rotate(F& re, F& im, const double* cosSin) {
+    const Halves h = rotatedHalves(re, im, cosSin);
+    re = _mm256_set_m128(_mm256_cvtpd_ps(h.reHi), _mm256_cvtpd_ps(h.reLo));
+    im = _mm256_set_m128(_mm256_cvtpd_ps(h.imHi), _mm256_cvtpd_ps(h.imLo));
+  }
+  static void rotateStore(float* pr, float* pi, F re, F im, const double* cosSin) {
+    const Halves h = rotatedHalves(re, im, cosSin);
+    _mm_storeu_ps(pr, _mm256_cvtpd_ps(h.reLo));
+    _mm_storeu_ps(pr + 4, _mm256_cvtpd_ps(h.reHi));
+    _mm_storeu_ps(pi, _mm256_cvtpd_ps(h.imLo));
+    _mm_storeu_ps(pi + 4, _mm256_cvtpd_ps(h.imHi));
   }
 };
 

@@ -5,8 +5,9 @@
 // the files that build a kernel from it, each with its own lane type.
 //
 // A lane type L gives: kWidth transforms per vector, F the vector of floats,
-// load, store, add, sub, and rotate(re, im, cosSin) which sets re and im to
-// re c - im s and re s + im c, each formed in double and rounded once to float.
+// load, store, add, sub, rotate(re, im, cosSin) which sets re and im to
+// re c - im s and re s + im c, each formed in double and rounded once to float,
+// and rotateStore, which stores the rotated values instead.
 #pragma once
 
 #include "receiver/demod/fft256_kernels.h"
@@ -36,20 +37,21 @@ template <class L, bool kLeading>
     F d1r = L::sub(x1r, x3r), d1i = L::sub(x1i, x3i);
     L::rotate(d1r, d1i, w + 2);
     // Second stage: points 0 and 1, points 2 and 3.
-    F y1r = L::sub(s0r, s1r), y1i = L::sub(s0i, s1i);
-    F y3r = L::sub(d0r, d1r), y3i = L::sub(d0i, d1i);
-    if (!kLeading) {
-      L::rotate(y1r, y1i, w + 4);
-      L::rotate(y3r, y3i, w + 4);
-    }
+    const F y1r = L::sub(s0r, s1r), y1i = L::sub(s0i, s1i);
+    const F y3r = L::sub(d0r, d1r), y3i = L::sub(d0i, d1i);
     L::store(re, L::add(s1r, s0r));
     L::store(im, L::add(s1i, s0i));
-    L::store(re + step, y1r);
-    L::store(im + step, y1i);
     L::store(re + 2 * step, L::add(d1r, d0r));
     L::store(im + 2 * step, L::add(d1i, d0i));
-    L::store(re + 3 * step, y3r);
-    L::store(im + 3 * step, y3i);
+    if (kLeading) {
+      L::store(re + step, y1r);
+      L::store(im + step, y1i);
+      L::store(re + 3 * step, y3r);
+      L::store(im + 3 * step, y3i);
+    } else {
+      L::rotateStore(re + step, im + step, y1r, y1i, w + 4);
+      L::rotateStore(re + 3 * step, im + 3 * step, y3r, y3i, w + 4);
+    }
   }
 }
 

@@ -29,6 +29,11 @@ struct PlainLanes {
     re = __builtin_convertvector(vc * dr - vs * di, Floats4);
     im = __builtin_convertvector(vs * dr + vc * di, Floats4);
   }
+  static void rotateStore(float* pr, float* pi, F re, F im, const double* cosSin) {
+    rotate(re, im, cosSin);
+    store(pr, re);
+    store(pi, im);
+  }
 };
 
 }  // namespace

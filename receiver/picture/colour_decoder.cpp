@@ -120,6 +120,17 @@ void blendRow(std::uint8_t* row, const std::uint8_t* stage, int keep, int diviso
   }
 }
 
+// The row filters with this file's vector kernels.
+KAL_CLONES_AVX2
+void smoothComputedRows(DisplayBuffer& display) {
+  smoothRows(display.row(1), kComputedRows, 3 * kDisplayRowBytes, kDisplayWidth);
+}
+
+KAL_CLONES_AVX2
+void fillBetweenComputedRows(DisplayBuffer& display, bool interpolate) {
+  fillBetweenRows(display.row(1), kComputedRows, kDisplayRowBytes, interpolate);
+}
+
 }  // namespace
 
 std::uint8_t colourByte(double value) {
@@ -171,13 +182,9 @@ void decodeColour(const std::array<SubLinePlanes, kSubLines>& planes, const Rece
   }
 }
 
-void horizontalFilter(DisplayBuffer& display) {
-  smoothRows(display.row(1), kComputedRows, 3 * kDisplayRowBytes, kDisplayWidth);
-}
+void horizontalFilter(DisplayBuffer& display) { smoothComputedRows(display); }
 
-void verticalStep(DisplayBuffer& display, bool interpolate) {
-  fillBetweenRows(display.row(1), kComputedRows, kDisplayRowBytes, interpolate);
-}
+void verticalStep(DisplayBuffer& display, bool interpolate) { fillBetweenComputedRows(display, interpolate); }
 
 void renderPicture(const std::array<SubLinePlanes, kSubLines>& planes, const ReceiverSettings& settings,
                    DisplayBuffer& display, bool carryGroups) {
