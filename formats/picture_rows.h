@@ -17,7 +17,7 @@ using Words16 = std::uint16_t __attribute__((vector_size(32)));
 
 // Transposes 16 rows of 16 bytes: afterwards v[j] holds byte j of every row.
 // Four rounds of interleaving the first eight rows with the last eight.
-inline void transpose16(Bytes16 (&v)[16]) {
+[[gnu::always_inline]] inline void transpose16(Bytes16 (&v)[16]) {
   for (int round = 0; round < 4; ++round) {
     Bytes16 t[16];
     for (int i = 0; i < 8; ++i) {
@@ -67,7 +67,7 @@ inline void smoothRowsOneByOne(std::uint8_t* firstRow, int rowCount, std::ptrdif
 // pixels): the rows are turned so that each byte position of the sixteen is
 // one vector, the chains run along the positions on sixteen lanes of 16 bits,
 // and the bytes are turned back.
-inline void smoothSixteenRows(std::uint8_t* firstRow, std::ptrdiff_t rowStride, int width) {
+[[gnu::always_inline]] inline void smoothSixteenRows(std::uint8_t* firstRow, std::ptrdiff_t rowStride, int width) {
   constexpr int kMaxBytes = 3 * 512;
   Bytes16 column[kMaxBytes];
   const int bytes = 3 * width;

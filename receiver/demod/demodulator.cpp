@@ -30,14 +30,11 @@ constexpr double kBalanceScale = 5000.0;
 // A frequency offset of this many hertz makes a tune correction of 1.0 in the
 // colour-difference planes.
 constexpr double kTuneCorrectionHz = 11.0;
-// The colour-difference planes: each colour slot from 46 on (the 13 colour
-// carriers) spread over four slots from slot 10, the width of the luma slots,
-// and the blue difference of carrier 19 alone over slots 10..81.
-constexpr int kColourSpread = 4;
-constexpr int kSpreadColourSlots = kLastSlot - kRedFirstSlot + 1;  // 13
-constexpr int kBluePlaneLastSlot = 81;
 
 using Floats8 = float __attribute__((vector_size(32)));
+// The same, at any float's address: loaded and stored whole (a copy through
+// memcpy is split into halves and read back whole, which stalls).
+using UnalignedFloats8 = float __attribute__((vector_size(32), aligned(4), may_alias));
 
 // Frequency shift: out = -h * sin and -h * cos of the mixer phase, each product
 // formed in double and rounded once to float.
@@ -80,7 +77,7 @@ KAL_CLONES_AVX2
 void interleave8(const float* const* rows, float* out, int stride) {
   for (int n0 = 0; n0 < kFftSize; n0 += 8) {
     Floats8 r[8];
-    for (int i = 0; i < 8; ++i) __builtin_memcpy(&r[i], rows[i] + n0, sizeof(Floats8));
+    for (int i = 0; i < 8; ++i) r[i] = *reinterpret_cast<const UnalignedFloats8*>(rows[i] + n0);
     Floats8 t[8], u[8], o[8];
     for (int i = 0; i < 8; i += 2) {
       t[i] = __builtin_shufflevector(r[i], r[i + 1], 0, 8, 1, 9, 4, 12, 5, 13);
@@ -96,7 +93,7 @@ void interleave8(const float* const* rows, float* out, int stride) {
       o[i] = __builtin_shufflevector(u[i], u[i + 4], 0, 1, 2, 3, 8, 9, 10, 11);
       o[i + 4] = __builtin_shufflevector(u[i], u[i + 4], 4, 5, 6, 7, 12, 13, 14, 15);
     }
-    for (int j = 0; j < 8; ++j) __builtin_memcpy(out + (n0 + j) * stride, &o[j], sizeof(Floats8));
+    for (int j = 0; j < 8; ++j) *reinterpret_cast<UnalignedFloats8*>(out + (n0 + j) * stride) = o[j];
   }
 }
 
@@ -242,7 +239,7 @@ void Demodulator::discriminate(int colourBalance, std::span<std::uint8_t> record
     }
   }
 
-  const double tune = static_cast<float>(static_cast<double>(tuneOffset_) / kTuneCorrectionHz);
+  const double tune = tuneCorrection();
   for (int p = 0; p < kSubLines; ++p) {
     SubLinePlanes& pl = planes_[p];
     for (int l = 1; l <= kHistoryLines; ++l) {
@@ -255,6 +252,10 @@ void Demodulator::discriminate(int colourBalance, std::span<std::uint8_t> record
       for (int s = kFirstSlot; s <= kBluePlaneLastSlot; ++s) pl.blue[row + s] = b;
     }
   }
+}
+
+double Demodulator::tuneCorrection() const {
+  return static_cast<float>(static_cast<double>(tuneOffset_) / kTuneCorrectionHz);
 }
 
 float Demodulator::phasorReal(int subLine, int line, int slot) const {

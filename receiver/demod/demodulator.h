@@ -21,6 +21,13 @@ inline constexpr int kPlaneLines = kHistoryLines + 1;          // lines 0..96
 inline constexpr int kPlaneSize = kPlaneLines * kPlaneSlots;   // 12416
 inline constexpr int kRecordBytesPerBuffer = 2 * kFrameBytes;  // 14112
 
+// The colour-difference planes: each colour slot from 46 on (the 13 colour
+// carriers) spread over four slots from slot 10, the width of the luma slots,
+// and the blue difference of carrier 19 alone over slots 10..81.
+inline constexpr int kColourSpread = 4;
+inline constexpr int kSpreadColourSlots = kLastSlot - kRedFirstSlot + 1;  // 13
+inline constexpr int kBluePlaneLastSlot = 81;
+
 // Slot of carrier k: luma 58..93 -> 10..45, colour 10..22 -> 46..58.
 constexpr int carrierSlot(int carrier) { return carrier >= kLumaFirstCarrier ? carrier - 48 : carrier + 36; }
 constexpr int slotCarrier(int slot) { return slot <= kLumaLastSlot ? slot + 48 : slot - 36; }
@@ -51,8 +58,14 @@ class Demodulator {
   // 14112 bytes of the two frame slots that start at the recorder's slot counter.
   void discriminate(int colourBalance, std::span<std::uint8_t> record);
 
-  // The planes of sub-lines 1, 2, 3 (indices 0, 1, 2).
+  // The planes of sub-lines 1, 2, 3 (indices 0, 1, 2). Only lines 1..96 are
+  // written: of the discriminator plane slots 10..58, of the red plane slots
+  // 10..61 (slot 46 + j less the tune correction, on slots 10 + 4j .. 13 + 4j),
+  // of the blue plane slots 10..81 (slot 55 less the tune correction); every
+  // other element stays 0.
   const std::array<SubLinePlanes, kSubLines>& planes() const { return planes_; }
+  // The tune correction of the colour-difference planes, from the last measure.
+  double tuneCorrection() const;
   // Phasor of slot `slot` in line `line` of sub-line p (0..2), for tests.
   float phasorReal(int subLine, int line, int slot) const;
   float phasorImag(int subLine, int line, int slot) const;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "formats/picture_rows.h"
 #include "platform/cpu/vector_dispatch.h"
@@ -105,6 +106,77 @@ void colourStage(const std::array<SubLinePlanes, kSubLines>& planes, int m0, dou
   }
 }
 
+// The colour passes from the demodulator's planes, knowing how they are laid
+// out (Demodulator::planes): computed rows 9..80 (slots 10..81) of groups 1..95
+// take the luma from the discriminator plane and the colour differences from
+// its slots 46..58 less the tune correction, with the very operations of
+// colourGroup on the same values; every other byte is the brightness alone,
+// as colourGroup gives it for planes of zeros. All 128 rows go to `stage`.
+constexpr int kActiveFirstRow = kFirstSlot - 1;          // 9
+constexpr int kActiveLastRow = kBluePlaneLastSlot - 1;   // 80
+constexpr int kActiveGroups = (kActiveLastRow - kActiveFirstRow + 1) / 4;  // 18
+static_assert(kActiveGroups * 4 == kActiveLastRow - kActiveFirstRow + 1);
+static_assert(kSpreadColourSlots <= 16 && kColourSpread == 4);
+
+using UnalignedDoubles4 = double __attribute__((vector_size(32), aligned(8), may_alias));
+
+KAL_CLONES_AVX2
+void demodulatedColourStage(const std::array<SubLinePlanes, kSubLines>& planes, double tune, double c, double l,
+                            double sat, double halfSat, bool carryGroups, std::uint8_t* stage) {
+  const Doubles4 vc = {c, c, c, c}, vl = {l, l, l, l}, vs = {sat, sat, sat, sat};
+  const Doubles4 vh = {halfSat, halfSat, halfSat, halfSat};
+  const Doubles4 v200 = {200.0, 200.0, 200.0, 200.0};
+  const Doubles4 zero4 = {0.0, 0.0, 0.0, 0.0};
+  const Doubles4 vt = {tune, tune, tune, tune};
+  const std::uint8_t plain = static_cast<std::uint8_t>(toBytes(vc * (zero4 + zero4 * vs / v200) + vl)[0]);
+  for (int m = 0; m < kComputedRows; ++m) {
+    if (m < kActiveFirstRow || m > kActiveLastRow) std::memset(stage + m * kDisplayRowBytes, plain, kDisplayRowBytes);
+  }
+  for (int s = 0; s < kSubLines; ++s) {
+    const SubLinePlanes& pl = planes[s];
+    for (int k = 0; k < kHistoryLines; ++k) {
+      if (carryGroups && k == kCarriedFirstGroup) k = kCarriedLastGroup + 1;
+      std::uint8_t* out = stage + kActiveFirstRow * kDisplayRowBytes + 3 * (kDisplayWidth - 1 - 3 * k - s);
+      if (k == 0) {  // line 0 is never written
+        for (int i = 0; i <= kActiveLastRow - kActiveFirstRow; ++i) {
+          out[i * kDisplayRowBytes] = out[i * kDisplayRowBytes + 1] = out[i * kDisplayRowBytes + 2] = plain;
+        }
+        continue;
+      }
+      const double* disc = pl.discriminator.data() + kPlaneSlots * k;
+      // The colour-difference plane values of this line, and their terms.
+      const double blue = disc[kBlueFirstSlot] - tune;
+      const Doubles4 vb = {blue, blue, blue, blue};
+      alignas(32) double redTerm[16], greenTerm[16];
+      for (int j = 0; j < 16; j += 4) {
+        const Doubles4 red = *reinterpret_cast<const UnalignedDoubles4*>(disc + kRedFirstSlot + j) - vt;
+        const Doubles4 r = red * vs / v200, g = (red + vb) * vh / v200;
+        std::memcpy(redTerm + j, &r, sizeof r);
+        std::memcpy(greenTerm + j, &g, sizeof g);
+      }
+      // Slots 62..81: red plane 0, blue plane as above.
+      const double zeroRedTerm = 0.0 * sat / 200.0;
+      const double blueOnlyGreenTerm = (0.0 + blue) * halfSat / 200.0;
+      const Doubles4 blueTerm = vb * vs / v200;
+      for (int g = 0; g < kActiveGroups; ++g) {
+        const Doubles4 y = *reinterpret_cast<const UnalignedDoubles4*>(disc + kFirstSlot + 4 * g);
+        const double rt = g < kSpreadColourSlots ? redTerm[g] : zeroRedTerm;
+        const double gt = g < kSpreadColourSlots ? greenTerm[g] : blueOnlyGreenTerm;
+        const Doubles4 vrt = {rt, rt, rt, rt}, vgt = {gt, gt, gt, gt};
+        const Ints4 r = toBytes(vc * (y + vrt) + vl);
+        const Ints4 gr = toBytes(vc * (y - vgt) + vl);
+        const Ints4 b = toBytes(vc * (y + blueTerm) + vl);
+        for (int i = 0; i < 4; ++i) {
+          std::uint8_t* px = out + (4 * g + i) * kDisplayRowBytes;
+          px[0] = static_cast<std::uint8_t>(b[i]);
+          px[1] = static_cast<std::uint8_t>(gr[i]);
+          px[2] = static_cast<std::uint8_t>(r[i]);
+        }
+      }
+    }
+  }
+}
+
 // Blends a staged row into a display row with the noise filter.
 KAL_CLONES_AVX2
 void blendRow(std::uint8_t* row, const std::uint8_t* stage, int keep, int divisor) {
@@ -145,6 +217,43 @@ std::uint8_t noiseBlend(std::uint8_t old, std::uint8_t v, NoiseStrength strength
   return static_cast<std::uint8_t>(divideHalfEven(strength.keep * old + v, strength.divisor));
 }
 
+namespace {
+
+// Group k covers pixels 285 - 3k .. 287 - 3k. Carried: groups 1..46 from where
+// groups 49..94 were, moved before anything overwrites them; the stage then
+// holds the other groups only: pixels 0 .. 146 and 285 .. 287.
+constexpr int kCarriedFrom = 3 * (kDisplayWidth - 3 - 3 * (kCarriedLastGroup + 48));
+constexpr int kCarriedTo = 3 * (kDisplayWidth - 3 - 3 * kCarriedLastGroup);
+constexpr int kCarriedBytes = 3 * 3 * (kCarriedLastGroup - kCarriedFirstGroup + 1);
+constexpr int kRightStart = 3 * (kDisplayWidth - 3);
+
+void moveCarriedGroups(DisplayBuffer& display) {
+  for (int m = 0; m < kComputedRows; ++m) {
+    std::uint8_t* row = display.row(1 + 3 * m);
+    std::memmove(row + kCarriedTo, row + kCarriedFrom, kCarriedBytes);
+  }
+}
+
+// Staged rows m0 .. m0 + count - 1 into the computed rows: blended with the
+// noise filter, or copied (without the carried groups).
+void putStagedRows(const std::uint8_t* stage, int m0, int count, const ReceiverSettings& settings,
+                   DisplayBuffer& display, bool carryGroups) {
+  for (int i = 0; i < count; ++i) {
+    std::uint8_t* row = display.row(1 + 3 * (m0 + i));
+    const std::uint8_t* staged = stage + i * kDisplayRowBytes;
+    if (settings.noiseFilter) {
+      blendRow(row, staged, settings.noiseStrength.keep, settings.noiseStrength.divisor);
+    } else if (carryGroups) {
+      std::memcpy(row, staged, kCarriedTo);
+      std::memcpy(row + kRightStart, staged + kRightStart, kDisplayRowBytes - kRightStart);
+    } else {
+      std::memcpy(row, staged, kDisplayRowBytes);
+    }
+  }
+}
+
+}  // namespace
+
 void decodeColour(const std::array<SubLinePlanes, kSubLines>& planes, const ReceiverSettings& settings,
                   DisplayBuffer& display, bool carryGroups) {
   carryGroups = carryGroups && !settings.noiseFilter;
@@ -152,34 +261,22 @@ void decodeColour(const std::array<SubLinePlanes, kSubLines>& planes, const Rece
   const double l = settings.brightness;
   const double sat = settings.saturation;
   const double halfSat = sat * 0.5;
-  // Group k covers pixels 285 - 3k .. 287 - 3k. Carried: groups 1..46 from
-  // where groups 49..94 were, moved before anything overwrites them; the stage
-  // then holds the other groups only: pixels 0 .. 146 and 285 .. 287.
-  constexpr int kCarriedFrom = 3 * (kDisplayWidth - 3 - 3 * (kCarriedLastGroup + 48));
-  constexpr int kCarriedTo = 3 * (kDisplayWidth - 3 - 3 * kCarriedLastGroup);
-  constexpr int kCarriedBytes = 3 * 3 * (kCarriedLastGroup - kCarriedFirstGroup + 1);
-  constexpr int kRightStart = 3 * (kDisplayWidth - 3);
-  if (carryGroups) {
-    for (int m = 0; m < kComputedRows; ++m) {
-      std::uint8_t* row = display.row(1 + 3 * m);
-      std::memmove(row + kCarriedTo, row + kCarriedFrom, kCarriedBytes);
-    }
-  }
+  if (carryGroups) moveCarriedGroups(display);
   alignas(32) std::uint8_t stage[kBlock][kDisplayRowBytes];
   for (int m0 = 0; m0 < kComputedRows; m0 += kBlock) {
     colourStage(planes, m0, c, l, sat, halfSat, carryGroups, stage);
-    for (int i = 0; i < kBlock; ++i) {
-      std::uint8_t* row = display.row(1 + 3 * (m0 + i));
-      if (settings.noiseFilter) {
-        blendRow(row, stage[i], settings.noiseStrength.keep, settings.noiseStrength.divisor);
-      } else if (carryGroups) {
-        std::memcpy(row, stage[i], kCarriedTo);
-        std::memcpy(row + kRightStart, stage[i] + kRightStart, kDisplayRowBytes - kRightStart);
-      } else {
-        std::memcpy(row, stage[i], kDisplayRowBytes);
-      }
-    }
+    putStagedRows(stage[0], m0, kBlock, settings, display, carryGroups);
   }
+}
+
+void decodeColour(const Demodulator& demodulator, const ReceiverSettings& settings, DisplayBuffer& display,
+                  bool carryGroups) {
+  carryGroups = carryGroups && !settings.noiseFilter;
+  if (carryGroups) moveCarriedGroups(display);
+  std::unique_ptr<std::uint8_t[]> stage(new std::uint8_t[kComputedRows * kDisplayRowBytes]);
+  demodulatedColourStage(demodulator.planes(), demodulator.tuneCorrection(), settings.contrast, settings.brightness,
+                         settings.saturation, settings.saturation * 0.5, carryGroups, stage.get());
+  putStagedRows(stage.get(), 0, kComputedRows, settings, display, carryGroups);
 }
 
 void horizontalFilter(DisplayBuffer& display) { smoothComputedRows(display); }
@@ -189,6 +286,13 @@ void verticalStep(DisplayBuffer& display, bool interpolate) { fillBetweenCompute
 void renderPicture(const std::array<SubLinePlanes, kSubLines>& planes, const ReceiverSettings& settings,
                    DisplayBuffer& display, bool carryGroups) {
   decodeColour(planes, settings, display, carryGroups);
+  if (settings.horizontalFilter) horizontalFilter(display);
+  verticalStep(display, settings.verticalInterpolation);
+}
+
+void renderPicture(const Demodulator& demodulator, const ReceiverSettings& settings, DisplayBuffer& display,
+                   bool carryGroups) {
+  decodeColour(demodulator, settings, display, carryGroups);
   if (settings.horizontalFilter) horizontalFilter(display);
   verticalStep(display, settings.verticalInterpolation);
 }
