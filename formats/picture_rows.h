@@ -104,7 +104,8 @@ inline void smoothRowsOneByOne(std::uint8_t* firstRow, int rowCount, std::ptrdif
 // channel, from right to left in place, so the right neighbour is already
 // smoothed and the left one not yet. Rows go sixteen at a time side by side
 // where the width allows, the others one by one, with the same results.
-inline void smoothRows(std::uint8_t* firstRow, int rowCount, std::ptrdiff_t rowStride, int width) {
+[[gnu::always_inline]] inline void smoothRows(std::uint8_t* firstRow, int rowCount, std::ptrdiff_t rowStride,
+                                              int width) {
   int m0 = 0;
   if ((3 * width) % 16 == 0 && width >= 2 && width <= 512) {
     for (; m0 + 16 <= rowCount; m0 += 16) picture_rows_detail::smoothSixteenRows(firstRow + m0 * rowStride, rowStride, width);
@@ -117,7 +118,7 @@ inline void smoothRows(std::uint8_t* firstRow, int rowCount, std::ptrdiff_t rowS
 // `interpolate` two thirds and one third of the way, (2a + b) / 3 and
 // (a + 2b) / 3 rounded to nearest (a third never falls on a half); otherwise
 // copies of the computed row above them.
-inline void fillBetweenRows(std::uint8_t* firstRow, int gaps, int rowBytes, bool interpolate) {
+[[gnu::always_inline]] inline void fillBetweenRows(std::uint8_t* firstRow, int gaps, int rowBytes, bool interpolate) {
   for (int g = 0; g < gaps; ++g) {
     const std::uint8_t* a = firstRow + static_cast<std::ptrdiff_t>(3 * g) * rowBytes;
     const std::uint8_t* b = a + 3 * rowBytes;

@@ -180,10 +180,22 @@ void demodulatedColourStage(const std::array<SubLinePlanes, kSubLines>& planes, 
 // Blends a staged row into a display row with the noise filter.
 KAL_CLONES_AVX2
 void blendRow(std::uint8_t* row, const std::uint8_t* stage, int keep, int divisor) {
-  if (divisor > 1 && (divisor & (divisor - 1)) == 0) {
+  if (divisor > 1 && divisor <= 256 && (divisor & (divisor - 1)) == 0 && keep >= 0 && keep < divisor) {
+    // shiftHalfEven on sixteen lanes of 16 bits: keep * 255 + 255 < 2^16.
+    using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
+    using Words16 = std::uint16_t __attribute__((vector_size(32)));
+    static_assert(kDisplayRowBytes % 16 == 0);
     const int shift = __builtin_ctz(static_cast<unsigned>(divisor));
-    for (int i = 0; i < kDisplayRowBytes; ++i) {
-      row[i] = static_cast<std::uint8_t>(shiftHalfEven(keep * row[i] + stage[i], shift));
+    const std::uint16_t k = static_cast<std::uint16_t>(keep);
+    const std::uint16_t bias = static_cast<std::uint16_t>((1 << (shift - 1)) - 1);
+    for (int i = 0; i < kDisplayRowBytes; i += 16) {
+      Bytes16 old, fresh;
+      std::memcpy(&old, row + i, sizeof old);
+      std::memcpy(&fresh, stage + i, sizeof fresh);
+      const Words16 num = k * __builtin_convertvector(old, Words16) + __builtin_convertvector(fresh, Words16);
+      const Words16 q = (num + bias + ((num >> shift) & 1)) >> shift;
+      const Bytes16 out = __builtin_convertvector(q, Bytes16);
+      std::memcpy(row + i, &out, sizeof out);
     }
     return;
   }
