@@ -132,18 +132,15 @@ void demodulatedColourStage(const std::array<SubLinePlanes, kSubLines>& planes, 
   for (int m = 0; m < kComputedRows; ++m) {
     if (m < kActiveFirstRow || m > kActiveLastRow) std::memset(stage + m * kDisplayRowBytes, plain, kDisplayRowBytes);
   }
-  for (int s = 0; s < kSubLines; ++s) {
-    const SubLinePlanes& pl = planes[s];
-    for (int k = 0; k < kHistoryLines; ++k) {
-      if (carryGroups && k == kCarriedFirstGroup) k = kCarriedLastGroup + 1;
+  // Pixels left to right (group k, sub-line s at pixel 287 - 3k - s): each
+  // pixel's three bytes go out as one 4-byte store whose last byte the next
+  // pixel overwrites. Group 0 (the last pixels) holds line 0, never written.
+  for (int k = kHistoryLines - 1; k >= 1; --k) {
+    if (carryGroups && k == kCarriedLastGroup) k = kCarriedFirstGroup - 1;
+    if (k == 0) break;
+    for (int s = kSubLines - 1; s >= 0; --s) {
       std::uint8_t* out = stage + kActiveFirstRow * kDisplayRowBytes + 3 * (kDisplayWidth - 1 - 3 * k - s);
-      if (k == 0) {  // line 0 is never written
-        for (int i = 0; i <= kActiveLastRow - kActiveFirstRow; ++i) {
-          out[i * kDisplayRowBytes] = out[i * kDisplayRowBytes + 1] = out[i * kDisplayRowBytes + 2] = plain;
-        }
-        continue;
-      }
-      const double* disc = pl.discriminator.data() + kPlaneSlots * k;
+      const double* disc = planes[s].discriminator.data() + kPlaneSlots * k;
       // The colour-difference plane values of this line, and their terms.
       const double blue = disc[kBlueFirstSlot] - tune;
       const Doubles4 vb = {blue, blue, blue, blue};
@@ -166,13 +163,18 @@ void demodulatedColourStage(const std::array<SubLinePlanes, kSubLines>& planes, 
         const Ints4 r = toBytes(vc * (y + vrt) + vl);
         const Ints4 gr = toBytes(vc * (y - vgt) + vl);
         const Ints4 b = toBytes(vc * (y + blueTerm) + vl);
+        const Ints4 bgr = b | (gr << 8) | (r << 16);
         for (int i = 0; i < 4; ++i) {
-          std::uint8_t* px = out + (4 * g + i) * kDisplayRowBytes;
-          px[0] = static_cast<std::uint8_t>(b[i]);
-          px[1] = static_cast<std::uint8_t>(gr[i]);
-          px[2] = static_cast<std::uint8_t>(r[i]);
+          const std::uint32_t bytes = static_cast<std::uint32_t>(bgr[i]);
+          std::memcpy(out + (4 * g + i) * kDisplayRowBytes, &bytes, sizeof bytes);
         }
       }
+    }
+  }
+  for (int s = 0; s < kSubLines; ++s) {
+    std::uint8_t* out = stage + kActiveFirstRow * kDisplayRowBytes + 3 * (kDisplayWidth - 1 - s);
+    for (int i = 0; i <= kActiveLastRow - kActiveFirstRow; ++i) {
+      out[i * kDisplayRowBytes] = out[i * kDisplayRowBytes + 1] = out[i * kDisplayRowBytes + 2] = plain;
     }
   }
 }
