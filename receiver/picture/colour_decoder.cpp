@@ -18,10 +18,6 @@ inline int divideHalfEven(int num, int den) {
   return q;
 }
 
-// The same for den = 2^shift (shift >= 1), without branches: adding just under
-// a half, plus one more when the quotient is odd, makes exact halves go to even.
-inline int shiftHalfEven(int num, int shift) { return (num + (1 << (shift - 1)) - 1 + ((num >> shift) & 1)) >> shift; }
-
 // Computed rows are done kBlock at a time: their bytes are gathered in a small
 // row-major stage and then stored (or blended) into the display rows whole.
 constexpr int kBlock = 16;
@@ -183,7 +179,9 @@ void demodulatedColourStage(const std::array<SubLinePlanes, kSubLines>& planes, 
 KAL_CLONES_AVX2
 void blendRow(std::uint8_t* row, const std::uint8_t* stage, int keep, int divisor) {
   if (divisor > 1 && divisor <= 256 && (divisor & (divisor - 1)) == 0 && keep >= 0 && keep < divisor) {
-    // shiftHalfEven on sixteen lanes of 16 bits: keep * 255 + 255 < 2^16.
+    // The same for a divisor 2^shift, on sixteen lanes of 16 bits (keep * 255 +
+    // 255 < 2^16), without branches: adding just under a half, plus one more
+    // when the quotient is odd, makes exact halves go to even.
     using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
     using Words16 = std::uint16_t __attribute__((vector_size(32)));
     static_assert(kDisplayRowBytes % 16 == 0);
