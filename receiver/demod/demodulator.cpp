@@ -271,23 +271,28 @@ void Demodulator::discriminate(int colourBalance, std::span<std::uint8_t> record
     }
   }
 
-  const double tune = tuneCorrection();
-  for (int p = 0; p < kSubLines; ++p) {
-    SubLinePlanes& pl = planes_[p];
-    for (int l = 1; l <= kHistoryLines; ++l) {
-      const int row = kPlaneSlots * l;
-      for (int j = 0; j < kSpreadColourSlots; ++j) {
-        const double v = pl.discriminator[row + kRedFirstSlot + j] - tune;
-        for (int i = 0; i < kColourSpread; ++i) pl.red[row + kFirstSlot + kColourSpread * j + i] = v;
-      }
-      const double b = pl.discriminator[row + kBlueFirstSlot] - tune;
-      for (int s = kFirstSlot; s <= kBluePlaneLastSlot; ++s) pl.blue[row + s] = b;
-    }
-  }
+  colourTune_ = static_cast<float>(static_cast<double>(tuneOffset_) / kTuneCorrectionHz);
+  colourPlanesDue_ = true;
 }
 
-double Demodulator::tuneCorrection() const {
-  return static_cast<float>(static_cast<double>(tuneOffset_) / kTuneCorrectionHz);
+const std::array<SubLinePlanes, kSubLines>& Demodulator::planes() const {
+  if (colourPlanesDue_) {
+    const double tune = colourTune_;
+    for (int p = 0; p < kSubLines; ++p) {
+      SubLinePlanes& pl = planes_[p];
+      for (int l = 1; l <= kHistoryLines; ++l) {
+        const int row = kPlaneSlots * l;
+        for (int j = 0; j < kSpreadColourSlots; ++j) {
+          const double v = pl.discriminator[row + kRedFirstSlot + j] - tune;
+          for (int i = 0; i < kColourSpread; ++i) pl.red[row + kFirstSlot + kColourSpread * j + i] = v;
+        }
+        const double b = pl.discriminator[row + kBlueFirstSlot] - tune;
+        for (int s = kFirstSlot; s <= kBluePlaneLastSlot; ++s) pl.blue[row + s] = b;
+      }
+    }
+    colourPlanesDue_ = false;
+  }
+  return planes_;
 }
 
 float Demodulator::phasorReal(int subLine, int line, int slot) const {

@@ -62,10 +62,13 @@ class Demodulator {
   // written: of the discriminator plane slots 10..58, of the red plane slots
   // 10..61 (slot 46 + j less the tune correction, on slots 10 + 4j .. 13 + 4j),
   // of the blue plane slots 10..81 (slot 55 less the tune correction); every
-  // other element stays 0.
-  const std::array<SubLinePlanes, kSubLines>& planes() const { return planes_; }
-  // The tune correction of the colour-difference planes, from the last measure.
-  double tuneCorrection() const;
+  // other element stays 0. The colour-difference planes are spread out here,
+  // on the first call after discriminate (so not from two threads at once).
+  const std::array<SubLinePlanes, kSubLines>& planes() const;
+  // The discriminator plane of sub-line p alone, and the tune correction the
+  // colour-difference planes of the last discriminate hold.
+  const std::vector<double>& discriminatorPlane(int subLine) const { return planes_[subLine].discriminator; }
+  double colourPlaneTune() const { return colourTune_; }
   // Phasor of slot `slot` in line `line` of sub-line p (0..2), for tests.
   float phasorReal(int subLine, int line, int slot) const;
   float phasorImag(int subLine, int line, int slot) const;
@@ -83,7 +86,10 @@ class Demodulator {
 
   std::vector<float> mixedReal_, mixedImag_;
   std::array<std::vector<float>, kSubLines> phasorReal_, phasorImag_;
-  std::array<SubLinePlanes, kSubLines> planes_;
+  mutable std::array<SubLinePlanes, kSubLines> planes_;
+  // Whether the colour-difference planes still wait for the last discriminate.
+  mutable bool colourPlanesDue_ = false;
+  double colourTune_ = 0.0;
   // sin and cos of the mixer phase at every history sample, for the offset they
   // were made for: the phase sequence depends on the tuning only.
   std::vector<double> mixerSin_, mixerCos_;

@@ -103,7 +103,8 @@ void colourStage(const std::array<SubLinePlanes, kSubLines>& planes, int m0, dou
 }
 
 // The colour passes from the demodulator's planes, knowing how they are laid
-// out (Demodulator::planes): computed rows 9..80 (slots 10..81) of groups 1..95
+// out (Demodulator::planes), without spreading out its colour-difference
+// planes: computed rows 9..80 (slots 10..81) of groups 1..95
 // take the luma from the discriminator plane and the colour differences from
 // its slots 46..58 less the tune correction, with the very operations of
 // colourGroup on the same values; every other byte is the brightness alone,
@@ -117,8 +118,9 @@ static_assert(kSpreadColourSlots <= 16 && kColourSpread == 4);
 using UnalignedDoubles4 = double __attribute__((vector_size(32), aligned(8), may_alias));
 
 KAL_CLONES_AVX2
-void demodulatedColourStage(const std::array<SubLinePlanes, kSubLines>& planes, double tune, double c, double l,
-                            double sat, double halfSat, bool carryGroups, std::uint8_t* stage) {
+void demodulatedColourStage(const Demodulator& demodulator, double c, double l, double sat, double halfSat,
+                            bool carryGroups, std::uint8_t* stage) {
+  const double tune = demodulator.colourPlaneTune();
   const Doubles4 vc = {c, c, c, c}, vl = {l, l, l, l}, vs = {sat, sat, sat, sat};
   const Doubles4 vh = {halfSat, halfSat, halfSat, halfSat};
   const Doubles4 v200 = {200.0, 200.0, 200.0, 200.0};
@@ -136,7 +138,7 @@ void demodulatedColourStage(const std::array<SubLinePlanes, kSubLines>& planes, 
     if (k == 0) break;
     for (int s = kSubLines - 1; s >= 0; --s) {
       std::uint8_t* out = stage + kActiveFirstRow * kDisplayRowBytes + 3 * (kDisplayWidth - 1 - 3 * k - s);
-      const double* disc = planes[s].discriminator.data() + kPlaneSlots * k;
+      const double* disc = demodulator.discriminatorPlane(s).data() + kPlaneSlots * k;
       // The colour-difference plane values of this line, and their terms.
       const double blue = disc[kBlueFirstSlot] - tune;
       const Doubles4 vb = {blue, blue, blue, blue};
@@ -286,8 +288,8 @@ void decodeColour(const Demodulator& demodulator, const ReceiverSettings& settin
   carryGroups = carryGroups && !settings.noiseFilter;
   if (carryGroups) moveCarriedGroups(display);
   std::unique_ptr<std::uint8_t[]> stage(new std::uint8_t[kComputedRows * kDisplayRowBytes]);
-  demodulatedColourStage(demodulator.planes(), demodulator.tuneCorrection(), settings.contrast, settings.brightness,
-                         settings.saturation, settings.saturation * 0.5, carryGroups, stage.get());
+  demodulatedColourStage(demodulator, settings.contrast, settings.brightness, settings.saturation,
+                         settings.saturation * 0.5, carryGroups, stage.get());
   putStagedRows(stage.get(), 0, kComputedRows, settings, display, carryGroups);
 }
 
