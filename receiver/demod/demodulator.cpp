@@ -195,8 +195,14 @@ void Demodulator::measure(const SampleHistory& history, const ReceiverSettings& 
   const bool reuse = unshifted && lastUnshifted_ && offsets == lastOffsets_ &&
                      std::equal(history.begin(), history.begin() + kCaptureSamples, lastNewerHalf_.begin());
 
-  alignas(64) float re[kFftSize * kFftBatch];
-  alignas(64) float im[kFftSize * kFftBatch];
+  // The batch's real and imaginary blocks, the second 128 bytes past a
+  // multiple of 4 KiB from the first: the transform's loads from one block
+  // then never wait for its stores to the other at the same offset.
+  constexpr int kBatchFloats = kFftSize * kFftBatch;
+  constexpr int kBlockGap = 32;
+  alignas(64) float batch[2 * kBatchFloats + kBlockGap];
+  float* re = batch;
+  float* im = batch + kBatchFloats + kBlockGap;
   const std::array<int, kFftSize>& rev = fftTables().bitReverse;
   for (int p = 0; p < kSubLines; ++p) {
     float* phRe = phasorReal_[p].data();

@@ -22,18 +22,22 @@ constexpr int kBatchFloats = kal::kFftSize * kal::kFftBatch;  // one of real, im
 float sampleValue(std::size_t i) { return static_cast<float>(static_cast<int>(i * 7919 % 60001) - 30000); }
 
 // The kernel's work: batches of kFftBatch interleaved transforms, real then
-// imaginary block per batch, copied from the input every time.
+// imaginary block per batch, copied from the input every time. The imaginary
+// block starts 128 bytes past a multiple of 4 KiB from the real one, as in the
+// demodulator (loads of one block then never wait for stores to the other).
 class KernelWork {
  public:
-  explicit KernelWork(void (*batch)(float*, float*)) : batch_(batch), input_(2 * kBatchFloats * kBatches) {
+  static constexpr int kGap = 32;  // floats
+  static constexpr int kStride = 2 * kBatchFloats + 2 * kGap;
+  explicit KernelWork(void (*batch)(float*, float*)) : batch_(batch), input_(kStride * kBatches) {
     for (std::size_t i = 0; i < input_.size(); ++i) input_[i] = sampleValue(i);
     work_ = input_;
   }
   void run() {
     std::copy(input_.begin(), input_.end(), work_.begin());
     for (int i = 0; i < kBatches; ++i) {
-      float* re = work_.data() + 2 * i * kBatchFloats;
-      batch_(re, re + kBatchFloats);
+      float* re = work_.data() + i * kStride;
+      batch_(re, re + kBatchFloats + kGap);
     }
     benchmark::DoNotOptimize(work_.data());
   }
