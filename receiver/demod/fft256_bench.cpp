@@ -80,18 +80,14 @@ FftwWork& fftw() {
   return work;
 }
 
-// Processor time of this thread: what other programs on a loaded machine take
-// does not count.
-double threadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
+// Processor time of this (single-threaded) program: what other programs on a
+// loaded machine take does not count.
+double processorSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 double secondsFor(const std::function<void()>& f, int calls) {
-  const double t0 = threadSeconds();
+  const double t0 = processorSeconds();
   for (int i = 0; i < calls; ++i) f();
-  return threadSeconds() - t0;
+  return processorSeconds() - t0;
 }
 
 // Time of `f` over FFTW's time, rounds alternating between the two.
@@ -115,6 +111,7 @@ void report(benchmark::State& state, const std::function<void()>& f) {
 }
 
 void KernelTransforms(benchmark::State& state, void (*batch)(float*, float*)) {
+  fftw();  // planned before anything is timed
   KernelWork work(batch);
   for (auto _ : state) work.run();
   report(state, [&] { work.run(); });
