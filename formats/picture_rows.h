@@ -108,7 +108,8 @@ inline void smoothRowsOneByOne(std::uint8_t* firstRow, int rowCount, std::ptrdif
                                               int width) {
   int m0 = 0;
   if ((3 * width) % 16 == 0 && width >= 2 && width <= 512) {
-    for (; m0 + 16 <= rowCount; m0 += 16) picture_rows_detail::smoothSixteenRows(firstRow + m0 * rowStride, rowStride, width);
+    for (; m0 + 16 <= rowCount; m0 += 16)
+      picture_rows_detail::smoothSixteenRows(firstRow + m0 * rowStride, rowStride, width);
   }
   picture_rows_detail::smoothRowsOneByOne(firstRow + m0 * rowStride, rowCount - m0, rowStride, width);
 }

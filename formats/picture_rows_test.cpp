@@ -44,7 +44,8 @@ TEST(PictureRows, SmoothingMatchesItsDefinition) {
 TEST(PictureRows, InterpolationForEveryPairOfBytes) {
   std::vector<std::uint8_t> rows(4 * 256);
   for (int a = 0; a < 256; ++a) {
-    for (int b = 0; b < 256; ++b) rows[b] = static_cast<std::uint8_t>(a), rows[3 * 256 + b] = static_cast<std::uint8_t>(b);
+    for (int b = 0; b < 256; ++b)
+      rows[b] = static_cast<std::uint8_t>(a), rows[3 * 256 + b] = static_cast<std::uint8_t>(b);
     fillBetweenRows(rows.data(), 1, 256, true);
     for (int b = 0; b < 256; ++b) {
       ASSERT_EQ(rows[256 + b], (2 * a + b + 1) / 3) << a << " " << b;

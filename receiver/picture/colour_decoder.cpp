@@ -109,8 +109,8 @@ void colourStage(const std::array<SubLinePlanes, kSubLines>& planes, int m0, dou
 // its slots 46..58 less the tune correction, with the very operations of
 // colourGroup on the same values; every other byte is the brightness alone,
 // as colourGroup gives it for planes of zeros. All 128 rows go to `stage`.
-constexpr int kActiveFirstRow = kFirstSlot - 1;          // 9
-constexpr int kActiveLastRow = kBluePlaneLastSlot - 1;   // 80
+constexpr int kActiveFirstRow = kFirstSlot - 1;                            // 9
+constexpr int kActiveLastRow = kBluePlaneLastSlot - 1;                     // 80
 constexpr int kActiveGroups = (kActiveLastRow - kActiveFirstRow + 1) / 4;  // 18
 static_assert(kActiveGroups * 4 == kActiveLastRow - kActiveFirstRow + 1);
 static_assert(kSpreadColourSlots <= 16 && kColourSpread == 4);

@@ -160,8 +160,8 @@ TEST(ColourDecoding, FromTheDemodulatorAsFromItsPlanes) {
     demod->measure(*samples, tuned);
     demod->discriminate(tuned.colourBalance, {});
     for (int round = 0; round < 6; ++round) {
-      ReceiverSettings s = picture(static_cast<int>(rng() % 257), static_cast<int>(rng() % 257),
-                                   static_cast<int>(rng() % 401));
+      ReceiverSettings s =
+          picture(static_cast<int>(rng() % 257), static_cast<int>(rng() % 257), static_cast<int>(rng() % 401));
       if (round == 0) s = picture(256, 256, 400);
       if (round == 1) s = picture(0, 0, 0);
       s.noiseFilter = round == 3;
