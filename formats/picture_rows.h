@@ -10,14 +10,36 @@
 
 namespace kal {
 
-// Smoothing of `rowCount` rows of `width` pixels, the first at `firstRow` and
-// each `rowStride` bytes after the one before: every pixel but the first and the
-// last becomes (2 * itself + right + left) / 4, rounded half to even, per
-// channel, from right to left in place, so the right neighbour is already
-// smoothed and the left one not yet.
-inline void smoothRows(std::uint8_t* firstRow, int rowCount, std::ptrdiff_t rowStride, int width) {
-  // Each channel of each row is a chain that carries its last result along;
-  // four rows at a time keep twelve independent chains in flight.
+namespace picture_rows_detail {
+
+using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
+using Words16 = std::uint16_t __attribute__((vector_size(32)));
+
+// Transposes 16 rows of 16 bytes: afterwards v[j] holds byte j of every row.
+// Four rounds of interleaving the first eight rows with the last eight.
+[[gnu::always_inline]] inline void transpose16(Bytes16 (&v)[16]) {
+  for (int round = 0; round < 4; ++round) {
+    Bytes16 t[16];
+    for (int i = 0; i < 8; ++i) {
+      t[2 * i] = __builtin_shufflevector(v[i], v[i + 8], 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+      t[2 * i + 1] =
+          __builtin_shufflevector(v[i], v[i + 8], 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+    }
+    for (int i = 0; i < 16; ++i) v[i] = t[i];
+  }
+}
+
+// Each pixel's new channel value from twice itself, its smoothed right
+// neighbour and its left neighbour: the sum / 4 rounded half to even (add
+// just under a half, plus one more when the quotient is odd).
+inline int smoothedSum(int self, int right, int left) {
+  const int sum = 2 * self + right + left;
+  return (sum + 1 + ((sum >> 2) & 1)) >> 2;
+}
+
+// One row at a time, each channel a chain carrying its last result along;
+// four rows at once keep twelve independent chains in flight.
+inline void smoothRowsOneByOne(std::uint8_t* firstRow, int rowCount, std::ptrdiff_t rowStride, int width) {
   constexpr int kChainRows = 4;
   int m0 = 0;
   const auto smooth = [&](int rows) {
@@ -31,10 +53,7 @@ inline void smoothRows(std::uint8_t* firstRow, int rowCount, std::ptrdiff_t rowS
       for (int i = 0; i < rows; ++i) {
         std::uint8_t* px = row[i] + 3 * p;
         for (int ch = 0; ch < 3; ++ch) {
-          // sum / 4 rounded half to even: add just under a half, plus one more
-          // when the quotient is odd.
-          const int sum = 2 * px[ch] + right[i][ch] + px[ch - 3];
-          right[i][ch] = (sum + 1 + ((sum >> 2) & 1)) >> 2;
+          right[i][ch] = smoothedSum(static_cast<int>(px[ch]), right[i][ch], static_cast<int>(px[ch - 3]));
           px[ch] = static_cast<std::uint8_t>(right[i][ch]);
         }
       }
@@ -44,12 +63,63 @@ inline void smoothRows(std::uint8_t* firstRow, int rowCount, std::ptrdiff_t rowS
   for (; m0 < rowCount; ++m0) smooth(1);
 }
 
+// Sixteen rows whose width * 3 bytes are a multiple of 16 (at most 512
+// pixels): the rows are turned so that each byte position of the sixteen is
+// one vector, the chains run along the positions on sixteen lanes of 16 bits,
+// and the bytes are turned back.
+[[gnu::always_inline]] inline void smoothSixteenRows(std::uint8_t* firstRow, std::ptrdiff_t rowStride, int width) {
+  constexpr int kMaxBytes = 3 * 512;
+  Bytes16 column[kMaxBytes];
+  const int bytes = 3 * width;
+  for (int c = 0; c < bytes; c += 16) {
+    Bytes16 v[16];
+    for (int r = 0; r < 16; ++r) std::memcpy(&v[r], firstRow + r * rowStride + c, 16);
+    transpose16(v);
+    for (int j = 0; j < 16; ++j) column[c + j] = v[j];
+  }
+  Words16 right[3];
+  for (int ch = 0; ch < 3; ++ch) right[ch] = __builtin_convertvector(column[3 * (width - 1) + ch], Words16);
+  for (int p = width - 2; p >= 1; --p) {
+    for (int ch = 0; ch < 3; ++ch) {
+      const Words16 self = __builtin_convertvector(column[3 * p + ch], Words16);
+      const Words16 left = __builtin_convertvector(column[3 * p - 3 + ch], Words16);
+      const Words16 sum = 2 * self + right[ch] + left;  // as smoothedSum, on 16 lanes
+      right[ch] = (sum + 1 + ((sum >> 2) & 1)) >> 2;
+      column[3 * p + ch] = __builtin_convertvector(right[ch], Bytes16);
+    }
+  }
+  for (int c = 0; c < bytes; c += 16) {
+    Bytes16 v[16];
+    for (int j = 0; j < 16; ++j) v[j] = column[c + j];
+    transpose16(v);
+    for (int r = 0; r < 16; ++r) std::memcpy(firstRow + r * rowStride + c, &v[r], 16);
+  }
+}
+
+}  // namespace picture_rows_detail
+
+// Smoothing of `rowCount` rows of `width` pixels, the first at `firstRow` and
+// each `rowStride` bytes after the one before: every pixel but the first and the
+// last becomes (2 * itself + right + left) / 4, rounded half to even, per
+// channel, from right to left in place, so the right neighbour is already
+// smoothed and the left one not yet. Rows go sixteen at a time side by side
+// where the width allows, the others one by one, with the same results.
+[[gnu::always_inline]] inline void smoothRows(std::uint8_t* firstRow, int rowCount, std::ptrdiff_t rowStride,
+                                              int width) {
+  int m0 = 0;
+  if ((3 * width) % 16 == 0 && width >= 2 && width <= 512) {
+    for (; m0 + 16 <= rowCount; m0 += 16)
+      picture_rows_detail::smoothSixteenRows(firstRow + m0 * rowStride, rowStride, width);
+  }
+  picture_rows_detail::smoothRowsOneByOne(firstRow + m0 * rowStride, rowCount - m0, rowStride, width);
+}
+
 // The two rows after each of `gaps` computed rows (the first at `firstRow`, one
 // every three rows of `rowBytes` bytes), up to the next computed row: with
 // `interpolate` two thirds and one third of the way, (2a + b) / 3 and
 // (a + 2b) / 3 rounded to nearest (a third never falls on a half); otherwise
 // copies of the computed row above them.
-inline void fillBetweenRows(std::uint8_t* firstRow, int gaps, int rowBytes, bool interpolate) {
+[[gnu::always_inline]] inline void fillBetweenRows(std::uint8_t* firstRow, int gaps, int rowBytes, bool interpolate) {
   for (int g = 0; g < gaps; ++g) {
     const std::uint8_t* a = firstRow + static_cast<std::ptrdiff_t>(3 * g) * rowBytes;
     const std::uint8_t* b = a + 3 * rowBytes;

@@ -24,20 +24,25 @@ constexpr std::array<int, kMeasuredBins> measuredCarriers() {
   return c;
 }
 constexpr std::array<int, kMeasuredBins> kMeasuredCarriers = measuredCarriers();
+// Measured in the order of their slots, which follow one another from slot 10.
+constexpr bool slotsInMeasuringOrder() {
+  for (int i = 0; i < kMeasuredBins; ++i) {
+    if (carrierSlot(kMeasuredCarriers[i]) != kFirstSlot + i) return false;
+  }
+  return true;
+}
+static_assert(slotsInMeasuringOrder() && kFftBatch % 8 == 0);
 
 // Colour balance b adds b * s / kBalanceScale to the discriminator of slot s.
 constexpr double kBalanceScale = 5000.0;
 // A frequency offset of this many hertz makes a tune correction of 1.0 in the
 // colour-difference planes.
 constexpr double kTuneCorrectionHz = 11.0;
-// The colour-difference planes: each colour slot from 46 on (the 13 colour
-// carriers) spread over four slots from slot 10, the width of the luma slots,
-// and the blue difference of carrier 19 alone over slots 10..81.
-constexpr int kColourSpread = 4;
-constexpr int kSpreadColourSlots = kLastSlot - kRedFirstSlot + 1;  // 13
-constexpr int kBluePlaneLastSlot = 81;
 
 using Floats8 = float __attribute__((vector_size(32)));
+// The same, at any float's address: loaded and stored whole (a copy through
+// memcpy is split into halves and read back whole, which stalls).
+using UnalignedFloats8 = float __attribute__((vector_size(32), aligned(4), may_alias));
 
 // Frequency shift: out = -h * sin and -h * cos of the mixer phase, each product
 // formed in double and rounded once to float.
@@ -73,30 +78,60 @@ void discriminateLine(const float* __restrict re1, const float* __restrict im1, 
   }
 }
 
+// Transposes an eight-by-eight block in registers: out[j * stride + i]
+// receives rows[i][j].
+[[gnu::always_inline]] inline void transpose8(const float* const* rows, float* out, int stride) {
+  Floats8 r[8];
+  for (int i = 0; i < 8; ++i) r[i] = *reinterpret_cast<const UnalignedFloats8*>(rows[i]);
+  Floats8 t[8], u[8], o[8];
+  for (int i = 0; i < 8; i += 2) {
+    t[i] = __builtin_shufflevector(r[i], r[i + 1], 0, 8, 1, 9, 4, 12, 5, 13);
+    t[i + 1] = __builtin_shufflevector(r[i], r[i + 1], 2, 10, 3, 11, 6, 14, 7, 15);
+  }
+  for (int i = 0; i < 8; i += 4) {
+    u[i] = __builtin_shufflevector(t[i], t[i + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+    u[i + 1] = __builtin_shufflevector(t[i], t[i + 2], 2, 3, 10, 11, 6, 7, 14, 15);
+    u[i + 2] = __builtin_shufflevector(t[i + 1], t[i + 3], 0, 1, 8, 9, 4, 5, 12, 13);
+    u[i + 3] = __builtin_shufflevector(t[i + 1], t[i + 3], 2, 3, 10, 11, 6, 7, 14, 15);
+  }
+  for (int i = 0; i < 4; ++i) {
+    o[i] = __builtin_shufflevector(u[i], u[i + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+    o[i + 4] = __builtin_shufflevector(u[i], u[i + 4], 4, 5, 6, 7, 12, 13, 14, 15);
+  }
+  for (int j = 0; j < 8; ++j) *reinterpret_cast<UnalignedFloats8*>(out + j * stride) = o[j];
+}
+
 // Copies the windows of eight lines into eight lanes of the interleaved batch:
 // rows[i] points at the first sample of line i's window; out[n * stride + i]
-// receives sample n. Eight-by-eight blocks are transposed in registers.
+// receives sample n.
 KAL_CLONES_AVX2
 void interleave8(const float* const* rows, float* out, int stride) {
   for (int n0 = 0; n0 < kFftSize; n0 += 8) {
-    Floats8 r[8];
-    for (int i = 0; i < 8; ++i) __builtin_memcpy(&r[i], rows[i] + n0, sizeof(Floats8));
-    Floats8 t[8], u[8], o[8];
-    for (int i = 0; i < 8; i += 2) {
-      t[i] = __builtin_shufflevector(r[i], r[i + 1], 0, 8, 1, 9, 4, 12, 5, 13);
-      t[i + 1] = __builtin_shufflevector(r[i], r[i + 1], 2, 10, 3, 11, 6, 14, 7, 15);
+    const float* at[8];
+    for (int i = 0; i < 8; ++i) at[i] = rows[i] + n0;
+    transpose8(at, out + n0 * stride, stride);
+  }
+}
+
+// The measured bins of a transformed batch into the phasor rows of its lines
+// (row `first` + b of lane b, slots 10..58 in measuring order), eight bins of
+// eight lanes at a time.
+KAL_CLONES_AVX2
+void storeBins(const float* batch, float* phasors, int first) {
+  const std::array<int, kFftSize>& rev = fftTables().bitReverse;
+  constexpr int kBlocks = kMeasuredBins / 8;
+  for (int b0 = 0; b0 < kFftBatch; b0 += 8) {
+    float* rowStart = phasors + kPlaneSlots * (first + b0) + kFirstSlot;
+    for (int g = 0; g < kBlocks; ++g) {
+      const float* at[8];
+      for (int i = 0; i < 8; ++i) at[i] = batch + rev[kMeasuredCarriers[8 * g + i]] * kFftBatch + b0;
+      transpose8(at, rowStart + 8 * g, kPlaneSlots);
     }
-    for (int i = 0; i < 8; i += 4) {
-      u[i] = __builtin_shufflevector(t[i], t[i + 2], 0, 1, 8, 9, 4, 5, 12, 13);
-      u[i + 1] = __builtin_shufflevector(t[i], t[i + 2], 2, 3, 10, 11, 6, 7, 14, 15);
-      u[i + 2] = __builtin_shufflevector(t[i + 1], t[i + 3], 0, 1, 8, 9, 4, 5, 12, 13);
-      u[i + 3] = __builtin_shufflevector(t[i + 1], t[i + 3], 2, 3, 10, 11, 6, 7, 14, 15);
+    for (int i = 8 * kBlocks; i < kMeasuredBins; ++i) {
+      for (int b = 0; b < 8; ++b) {
+        rowStart[kPlaneSlots * b + i] = batch[rev[kMeasuredCarriers[i]] * kFftBatch + b0 + b];
+      }
     }
-    for (int i = 0; i < 4; ++i) {
-      o[i] = __builtin_shufflevector(u[i], u[i + 4], 0, 1, 2, 3, 8, 9, 10, 11);
-      o[i + 4] = __builtin_shufflevector(u[i], u[i + 4], 4, 5, 6, 7, 12, 13, 14, 15);
-    }
-    for (int j = 0; j < 8; ++j) __builtin_memcpy(out + (n0 + j) * stride, &o[j], sizeof(Floats8));
   }
 }
 
@@ -160,8 +195,14 @@ void Demodulator::measure(const SampleHistory& history, const ReceiverSettings& 
   const bool reuse = unshifted && lastUnshifted_ && offsets == lastOffsets_ &&
                      std::equal(history.begin(), history.begin() + kCaptureSamples, lastNewerHalf_.begin());
 
-  alignas(64) float re[kFftSize * kFftBatch];
-  alignas(64) float im[kFftSize * kFftBatch];
+  // The batch's real and imaginary blocks, the second 128 bytes past a
+  // multiple of 4 KiB from the first: the transform's loads from one block
+  // then never wait for its stores to the other at the same offset.
+  constexpr int kBatchFloats = kFftSize * kFftBatch;
+  constexpr int kBlockGap = 32;
+  alignas(64) float batch[2 * kBatchFloats + kBlockGap];
+  float* re = batch;
+  float* im = batch + kBatchFloats + kBlockGap;
   const std::array<int, kFftSize>& rev = fftTables().bitReverse;
   for (int p = 0; p < kSubLines; ++p) {
     float* phRe = phasorReal_[p].data();
@@ -202,14 +243,8 @@ void Demodulator::measure(const SampleHistory& history, const ReceiverSettings& 
         interleave8(rowsIm, im + b0, kFftBatch);
       }
       fft256BatchCarriers(re, im);
-      for (int b = 0; b < kFftBatch; ++b) {
-        const int rowBase = kPlaneSlots * (first + b);
-        for (int k : kMeasuredCarriers) {
-          const int at = rev[k] * kFftBatch + b;
-          phRe[rowBase + carrierSlot(k)] = re[at];
-          phIm[rowBase + carrierSlot(k)] = im[at];
-        }
-      }
+      storeBins(re, phRe, first);
+      storeBins(im, phIm, first);
     }
   }
   tookOver_ = reuse;
@@ -242,19 +277,28 @@ void Demodulator::discriminate(int colourBalance, std::span<std::uint8_t> record
     }
   }
 
-  const double tune = static_cast<float>(static_cast<double>(tuneOffset_) / kTuneCorrectionHz);
-  for (int p = 0; p < kSubLines; ++p) {
-    SubLinePlanes& pl = planes_[p];
-    for (int l = 1; l <= kHistoryLines; ++l) {
-      const int row = kPlaneSlots * l;
-      for (int j = 0; j < kSpreadColourSlots; ++j) {
-        const double v = pl.discriminator[row + kRedFirstSlot + j] - tune;
-        for (int i = 0; i < kColourSpread; ++i) pl.red[row + kFirstSlot + kColourSpread * j + i] = v;
+  colourTune_ = static_cast<float>(static_cast<double>(tuneOffset_) / kTuneCorrectionHz);
+  colourPlanesDue_ = true;
+}
+
+const std::array<SubLinePlanes, kSubLines>& Demodulator::planes() const {
+  if (colourPlanesDue_) {
+    const double tune = colourTune_;
+    for (int p = 0; p < kSubLines; ++p) {
+      SubLinePlanes& pl = planes_[p];
+      for (int l = 1; l <= kHistoryLines; ++l) {
+        const int row = kPlaneSlots * l;
+        for (int j = 0; j < kSpreadColourSlots; ++j) {
+          const double v = pl.discriminator[row + kRedFirstSlot + j] - tune;
+          for (int i = 0; i < kColourSpread; ++i) pl.red[row + kFirstSlot + kColourSpread * j + i] = v;
+        }
+        const double b = pl.discriminator[row + kBlueFirstSlot] - tune;
+        for (int s = kFirstSlot; s <= kBluePlaneLastSlot; ++s) pl.blue[row + s] = b;
       }
-      const double b = pl.discriminator[row + kBlueFirstSlot] - tune;
-      for (int s = kFirstSlot; s <= kBluePlaneLastSlot; ++s) pl.blue[row + s] = b;
     }
+    colourPlanesDue_ = false;
   }
+  return planes_;
 }
 
 float Demodulator::phasorReal(int subLine, int line, int slot) const {

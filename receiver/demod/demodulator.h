@@ -21,6 +21,13 @@ inline constexpr int kPlaneLines = kHistoryLines + 1;          // lines 0..96
 inline constexpr int kPlaneSize = kPlaneLines * kPlaneSlots;   // 12416
 inline constexpr int kRecordBytesPerBuffer = 2 * kFrameBytes;  // 14112
 
+// The colour-difference planes: each colour slot from 46 on (the 13 colour
+// carriers) spread over four slots from slot 10, the width of the luma slots,
+// and the blue difference of carrier 19 alone over slots 10..81.
+inline constexpr int kColourSpread = 4;
+inline constexpr int kSpreadColourSlots = kLastSlot - kRedFirstSlot + 1;  // 13
+inline constexpr int kBluePlaneLastSlot = 81;
+
 // Slot of carrier k: luma 58..93 -> 10..45, colour 10..22 -> 46..58.
 constexpr int carrierSlot(int carrier) { return carrier >= kLumaFirstCarrier ? carrier - 48 : carrier + 36; }
 constexpr int slotCarrier(int slot) { return slot <= kLumaLastSlot ? slot + 48 : slot - 36; }
@@ -51,8 +58,17 @@ class Demodulator {
   // 14112 bytes of the two frame slots that start at the recorder's slot counter.
   void discriminate(int colourBalance, std::span<std::uint8_t> record);
 
-  // The planes of sub-lines 1, 2, 3 (indices 0, 1, 2).
-  const std::array<SubLinePlanes, kSubLines>& planes() const { return planes_; }
+  // The planes of sub-lines 1, 2, 3 (indices 0, 1, 2). Only lines 1..96 are
+  // written: of the discriminator plane slots 10..58, of the red plane slots
+  // 10..61 (slot 46 + j less the tune correction, on slots 10 + 4j .. 13 + 4j),
+  // of the blue plane slots 10..81 (slot 55 less the tune correction); every
+  // other element stays 0. The colour-difference planes are spread out here,
+  // on the first call after discriminate (so not from two threads at once).
+  const std::array<SubLinePlanes, kSubLines>& planes() const;
+  // The discriminator plane of sub-line p alone, and the tune correction the
+  // colour-difference planes of the last discriminate hold.
+  const std::vector<double>& discriminatorPlane(int subLine) const { return planes_[subLine].discriminator; }
+  double colourPlaneTune() const { return colourTune_; }
   // Phasor of slot `slot` in line `line` of sub-line p (0..2), for tests.
   float phasorReal(int subLine, int line, int slot) const;
   float phasorImag(int subLine, int line, int slot) const;
@@ -70,7 +86,10 @@ class Demodulator {
 
   std::vector<float> mixedReal_, mixedImag_;
   std::array<std::vector<float>, kSubLines> phasorReal_, phasorImag_;
-  std::array<SubLinePlanes, kSubLines> planes_;
+  mutable std::array<SubLinePlanes, kSubLines> planes_;
+  // Whether the colour-difference planes still wait for the last discriminate.
+  mutable bool colourPlanesDue_ = false;
+  double colourTune_ = 0.0;
   // sin and cos of the mixer phase at every history sample, for the offset they
   // were made for: the phase sequence depends on the tuning only.
   std::vector<double> mixerSin_, mixerCos_;

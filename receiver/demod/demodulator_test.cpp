@@ -123,6 +123,9 @@ TEST(Demodulator, ColourPlanesSpreadAndTuneCorrection) {
   for (int n = 0; n < kHistorySamples; ++n)
     (*h)[n] += static_cast<std::int16_t>(std::lround(500 * std::sin(2 * kPi * (n * n % 9973) / 9973.0)));
   r.go(*h, s);
+  // A measure with another tuning after discriminate leaves the planes as that
+  // discriminate made them.
+  r.demod.measure(*h, plain());
   for (int p = 0; p < kSubLines; ++p) {
     const SubLinePlanes& pl = r.demod.planes()[p];
     for (int line = 1; line <= 95; line += 13) {

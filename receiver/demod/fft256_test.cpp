@@ -75,21 +75,24 @@ TEST(Fft256, SignConventionAndScaling) {
 
 // The side-by-side transforms must give exactly the values of the plain one
 // (equal as floats: a zero may differ in sign), the carrier form on the
-// carrier bins.
+// carrier bins. The last rounds scale every sample by its own power of two,
+// from near the smallest floats to near the largest the sums allow.
 TEST(Fft256, BatchEqualsSingle) {
   std::mt19937 rng(11);
   std::uniform_int_distribution<int> sample(-32768, 32767);
   std::uniform_real_distribution<double> unit(0.0, 6.3);
+  std::uniform_int_distribution<int> exponent(-140, 90);
   const auto& rev = fftTables().bitReverse;
   std::vector<float> re(kFftSize * kFftBatch), im(re.size()), re2(re.size()), im2(re.size());
   std::vector<float> single(kFftBatch * 2 * kFftSize);
-  for (int round = 0; round < 10; ++round) {
+  for (int round = 0; round < 14; ++round) {
     for (int b = 0; b < kFftBatch; ++b) {
       float* sr = &single[(2 * b) * kFftSize];
       float* si = &single[(2 * b + 1) * kFftSize];
       const bool silent = round == 0 && b < 2;  // zeros throughout
       for (int n = 0; n < kFftSize; ++n) {
-        const double h = silent ? 0 : sample(rng), a = unit(rng);
+        const double scale = round >= 10 ? std::ldexp(1.0, exponent(rng)) : 1.0;
+        const double h = silent ? 0 : sample(rng) * scale, a = unit(rng);
         sr[n] = re[n * kFftBatch + b] = static_cast<float>(-h * std::sin(a));
         si[n] = im[n * kFftBatch + b] = static_cast<float>(-h * std::cos(a));
       }

@@ -32,6 +32,11 @@ inline constexpr int kCarriedLastGroup = 46;
 void decodeColour(const std::array<SubLinePlanes, kSubLines>& planes, const ReceiverSettings& settings,
                   DisplayBuffer& display, bool carryGroups = false);
 
+// The same from the demodulator's last planes, using how they are laid out
+// (Demodulator::planes): the same bytes, with far less to read and compute.
+void decodeColour(const Demodulator& demodulator, const ReceiverSettings& settings, DisplayBuffer& display,
+                  bool carryGroups = false);
+
 // Smooths every computed row in place from pixel 286 down to 1.
 void horizontalFilter(DisplayBuffer& display);
 
@@ -43,5 +48,7 @@ void verticalStep(DisplayBuffer& display, bool interpolate);
 // settings switch on, then the vertical step.
 void renderPicture(const std::array<SubLinePlanes, kSubLines>& planes, const ReceiverSettings& settings,
                    DisplayBuffer& display, bool carryGroups = false);
+void renderPicture(const Demodulator& demodulator, const ReceiverSettings& settings, DisplayBuffer& display,
+                   bool carryGroups = false);
 
 }  // namespace kal

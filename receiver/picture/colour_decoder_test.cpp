@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -133,6 +134,46 @@ TEST(ColourDecoding, MatchesThePlainDefinitions) {
     }
     for (int i = 0; i < kDisplayRows * kDisplayRowBytes; ++i) {
       ASSERT_EQ(fast.bytes()[i], plain.bytes()[i]) << "round " << round << " row " << i / 864 << " byte " << i % 864;
+    }
+  }
+}
+
+// Decoding from the demodulator itself, which reads only its discriminator
+// planes, gives the bytes of decoding its planes: a picture, silence (every
+// discriminator not-a-number) and a tuned signal (a tune correction), with and
+// without carried groups and the noise filter, at extreme and random settings.
+TEST(ColourDecoding, FromTheDemodulatorAsFromItsPlanes) {
+  std::mt19937 rng(9);
+  const float tunes[] = {0.0f, 0.0f, 2.5f};
+  for (int history = 0; history < 3; ++history) {
+    auto samples = std::make_unique<SampleHistory>();
+    for (int n = 0; n < kHistorySamples + 1; ++n) {
+      double v = 0;
+      if (history != 1) {
+        for (int k : {12, 19, 22, 60, 75, 93}) v += 1500 * std::sin(n * (37.5 * k + 2.0 * k) * 2 * 3.14159265 / 9600);
+      }
+      (*samples)[n] = static_cast<std::int16_t>(std::lround(v));
+    }
+    ReceiverSettings tuned;
+    tuned.fineTune = tunes[history];
+    auto demod = std::make_unique<Demodulator>();
+    demod->measure(*samples, tuned);
+    demod->discriminate(tuned.colourBalance, {});
+    for (int round = 0; round < 6; ++round) {
+      ReceiverSettings s =
+          picture(static_cast<int>(rng() % 257), static_cast<int>(rng() % 257), static_cast<int>(rng() % 401));
+      if (round == 0) s = picture(256, 256, 400);
+      if (round == 1) s = picture(0, 0, 0);
+      s.noiseFilter = round == 3;
+      const bool carry = round >= 4;
+      DisplayBuffer fromDemod, fromPlanes;
+      for (int i = 0; i < kDisplayRows * kDisplayRowBytes; ++i) {
+        fromDemod.bytes()[i] = fromPlanes.bytes()[i] = static_cast<std::uint8_t>(rng());
+      }
+      decodeColour(*demod, s, fromDemod, carry);
+      decodeColour(demod->planes(), s, fromPlanes, carry);
+      ASSERT_TRUE(std::equal(fromDemod.bytes().begin(), fromDemod.bytes().end(), fromPlanes.bytes().begin()))
+          << "history " << history << " round " << round;
     }
   }
 }

@@ -15,7 +15,7 @@ bool ReceiverChain::processBlock(std::span<const std::int16_t, kCaptureSamples> 
                      settings_.colourBalance == lastSettings_.colourBalance &&
                      settings_.contrast == lastSettings_.contrast && settings_.brightness == lastSettings_.brightness &&
                      settings_.saturation == lastSettings_.saturation;
-  renderPicture(demodulator_.planes(), settings_, display_, carry);
+  renderPicture(demodulator_, settings_, display_, carry);
   lastRaw_ = !settings_.noiseFilter && !settings_.horizontalFilter;
   lastSettings_ = settings_;
   return recorder_.countFrame();

@@ -49,13 +49,15 @@ BENCHMARK(ProcessedBuffer)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void Transforms288(benchmark::State& state) {
   constexpr int kBatches = 288 / kal::kFftBatch;
-  std::vector<float> input(2 * kal::kFftSize * kal::kFftBatch * kBatches), work(input.size());
+  // Real and imaginary blocks 128 bytes off a 4 KiB multiple, as in the demodulator.
+  constexpr int kBlock = kal::kFftSize * kal::kFftBatch, kGap = 32, kStride = 2 * (kBlock + kGap);
+  std::vector<float> input(kStride * kBatches), work(input.size());
   for (std::size_t i = 0; i < input.size(); ++i) input[i] = static_cast<float>(int(i * 7919 % 60001) - 30000);
   for (auto _ : state) {
     work = input;
     for (int i = 0; i < kBatches; ++i) {
-      float* re = work.data() + 2 * i * kal::kFftSize * kal::kFftBatch;
-      kal::fft256BatchCarriers(re, re + kal::kFftSize * kal::kFftBatch);
+      float* re = work.data() + i * kStride;
+      kal::fft256BatchCarriers(re, re + kBlock + kGap);
     }
     benchmark::DoNotOptimize(work.data());
   }

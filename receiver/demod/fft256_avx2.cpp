@@ -1,0 +1,61 @@
+// The batch transform's AVX2 kernel: eight transforms per vector, each rotation
+// on two halves of four doubles. This file alone is compiled for AVX2 and FMA
+// and is only called when the processor has them; it uses nothing shared with
+// other files that could carry those instructions elsewhere.
+//
+// A rotation's products of two floats are exact in double, so c re - s im
+// formed as one fused multiply-subtract of the exact s im rounds exactly once,
+// like the product, product, difference of the plain form.
+#if defined(__x86_64__)
+
+#include <immintrin.h>
+
+#include "receiver/demod/fft256_kernels.h"
+#include "receiver/demod/fft256_passes.h"
+
+namespace kal {
+namespace {
+
+struct Avx2Lanes {
+  static constexpr int kWidth = 8;
+  using F = __m256;
+  static F load(const float* p) { return _mm256_loadu_ps(p); }
+  static void store(float* p, F v) { _mm256_storeu_ps(p, v); }
+  static F add(F a, F b) { return _mm256_add_ps(a, b); }
+  static F sub(F a, F b) { return _mm256_sub_ps(a, b); }
+  // The two halves of re and im as doubles, and the rotated halves as floats.
+  struct Halves {
+    __m256d reLo, reHi, imLo, imHi;
+  };
+  static Halves rotatedHalves(F re, F im, const double* cosSin) {
+    const __m256d c = _mm256_broadcast_sd(cosSin), s = _mm256_broadcast_sd(cosSin + 1);
+    const __m256d reLo = _mm256_cvtps_pd(_mm256_castps256_ps128(re));
+    const __m256d reHi = _mm256_cvtps_pd(_mm256_extractf128_ps(re, 1));
+    const __m256d imLo = _mm256_cvtps_pd(_mm256_castps256_ps128(im));
+    const __m256d imHi = _mm256_cvtps_pd(_mm256_extractf128_ps(im, 1));
+    return {_mm256_fmsub_pd(c, reLo, _mm256_mul_pd(s, imLo)), _mm256_fmsub_pd(c, reHi, _mm256_mul_pd(s, imHi)),
+            _mm256_fmadd_pd(s, reLo, _mm256_mul_pd(c, imLo)), _mm256_fmadd_pd(s, reHi, _mm256_mul_pd(c, imHi))};
+  }
+  static void rotate(F& re, F& im, const double* cosSin) {
+    const Halves h = rotatedHalves(re, im, cosSin);
+    re = _mm256_set_m128(_mm256_cvtpd_ps(h.reHi), _mm256_cvtpd_ps(h.reLo));
+    im = _mm256_set_m128(_mm256_cvtpd_ps(h.imHi), _mm256_cvtpd_ps(h.imLo));
+  }
+  static void rotateStore(float* pr, float* pi, F re, F im, const double* cosSin) {
+    const Halves h = rotatedHalves(re, im, cosSin);
+    _mm_storeu_ps(pr, _mm256_cvtpd_ps(h.reLo));
+    _mm_storeu_ps(pr + 4, _mm256_cvtpd_ps(h.reHi));
+    _mm_storeu_ps(pi, _mm256_cvtpd_ps(h.imLo));
+    _mm_storeu_ps(pi + 4, _mm256_cvtpd_ps(h.imHi));
+  }
+};
+
+}  // namespace
+
+void fft256PassesAvx2(float* real, float* imag, const FftPassTables& tables, bool carriersOnly) {
+  fft256_passes::run<Avx2Lanes>(real, imag, tables, carriersOnly);
+}
+
+}  // namespace kal
+
+#endif
