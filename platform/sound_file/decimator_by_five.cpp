@@ -6,6 +6,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include "platform/cpu/vector_dispatch.h"
+
 namespace kal {
 
 namespace {
@@ -72,7 +74,7 @@ inline float laneSum(const Floats& a) { return ((a[0] + a[4]) + (a[1] + a[5])) +
 // every output gets the same operations in the same order, alone or in a
 // group, with or without AVX2, so the result does not depend on how the input
 // arrives or on the processor.
-[[gnu::target_clones("avx2", "default")]] void filterOutputs(const float* x, std::size_t count, float* y) {
+KAL_CLONES_AVX2 void filterOutputs(const float* x, std::size_t count, float* y) {
   const float* h = kTapsAll.data();
   std::size_t m = 0;
   for (; m + 4 <= count; m += 4) {
@@ -102,7 +104,7 @@ inline float laneSum(const Floats& a) { return ((a[0] + a[4]) + (a[1] + a[5])) +
   }
 }
 
-[[gnu::target_clones("avx2", "default")]] void toFloats(const std::int16_t* in, std::size_t count, float* out) {
+KAL_CLONES_AVX2 void toFloats(const std::int16_t* in, std::size_t count, float* out) {
   std::size_t i = 0;
   for (; i + kLanes <= count; i += kLanes) {
     Shorts v;
@@ -113,7 +115,7 @@ inline float laneSum(const Floats& a) { return ((a[0] + a[4]) + (a[1] + a[5])) +
 }
 
 // Nearest samples, halves away from zero, full scale at most.
-[[gnu::target_clones("avx2", "default")]] void toSamples(const float* in, std::size_t count, std::int16_t* out) {
+KAL_CLONES_AVX2 void toSamples(const float* in, std::size_t count, std::int16_t* out) {
   constexpr float kLow = std::numeric_limits<std::int16_t>::min();
   constexpr float kHigh = std::numeric_limits<std::int16_t>::max();
   std::size_t i = 0;
