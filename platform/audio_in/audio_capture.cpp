@@ -8,6 +8,11 @@ namespace kal {
 
 namespace {
 
+// How much sound one read takes: the sound server wakes the program (and its
+// level meter and waterfall redraw) once for each. A tenth of a second is far
+// below the 1.28 s of a capture buffer.
+constexpr qint64 kReadMicroseconds = 100000;
+
 bool toDeviceFormat(QAudioFormat::SampleFormat in, DeviceSampleFormat& out) {
   switch (in) {
     case QAudioFormat::UInt8: out = DeviceSampleFormat::UInt8; return true;
@@ -90,6 +95,7 @@ bool AudioCapture::open(const QAudioDevice& device) {
   }
 
   source_ = new QAudioSource(device_, format, this);
+  source_->setBufferSize(static_cast<qsizetype>(format.bytesForDuration(kReadMicroseconds)));
   connect(source_, &QAudioSource::stateChanged, this, &AudioCapture::onStateChanged);
   io_ = source_->start();
   if (!io_ || source_->error() != QAudio::NoError) {

@@ -86,7 +86,7 @@ SoundFileReader::SoundFileReader(const std::string& path, int outputRate) : outp
   chunkFrames_ = std::max<sf_count_t>(1, std::min(kChunkFrames, kChunkSamples / channels_));
   if (fileRate_ != outputRate_) {
     try {
-      resampler_ = std::make_unique<Resampler>(fileRate_, outputRate_);
+      resampler_ = makeRateConverter(fileRate_, outputRate_);
     } catch (const std::exception&) {
       sf_close(file_);
       file_ = nullptr;
@@ -112,7 +112,13 @@ bool SoundFileReader::refill() {
     if (fileEnded_) return false;
     mono_.clear();
     sf_count_t frames = 0;
-    if (shortPath_) {
+    if (shortPath_ && channels_ == 1) {
+      // Straight into place: for a long recording this loop is a fair share
+      // of the whole decoding.
+      mono_.resize(static_cast<std::size_t>(chunkFrames_));
+      frames = std::max<sf_count_t>(0, sf_readf_short(file_, mono_.data(), chunkFrames_));
+      mono_.resize(static_cast<std::size_t>(frames));
+    } else if (shortPath_) {
       shortChunk_.resize(static_cast<std::size_t>(chunkFrames_ * channels_));
       frames = sf_readf_short(file_, shortChunk_.data(), chunkFrames_);
       for (sf_count_t f = 0; f < frames; ++f) mono_.push_back(shortChunk_[f * channels_]);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sound_file/resampler.h"
+#include "platform/sound_file/rate_converter.h"
 
 struct sf_private_tag;
 
@@ -26,8 +26,8 @@ class SoundFileReader {
  public:
   // Opens `path` to deliver samples at `outputRate`. Of several channels the
   // first is taken. A mono 16-bit PCM file already at `outputRate` is delivered
-  // sample for sample unchanged; any other rate is converted with libsoxr at
-  // very high quality. Throws SoundFileError.
+  // sample for sample unchanged; any other rate is converted (see
+  // makeRateConverter). Throws SoundFileError.
   SoundFileReader(const std::string& path, int outputRate);
   ~SoundFileReader();
   SoundFileReader(const SoundFileReader&) = delete;
@@ -56,7 +56,7 @@ class SoundFileReader {
   std::int64_t chunkFrames_ = 0;  // frames read from the file at a time
   bool shortPath_ = false;        // 16-bit PCM: read as short, no conversion
   bool fileEnded_ = false;
-  std::unique_ptr<Resampler> resampler_;
+  std::unique_ptr<RateConverter> resampler_;
   std::vector<short> shortChunk_;
   std::vector<float> floatChunk_;
   std::vector<std::int16_t> mono_;
