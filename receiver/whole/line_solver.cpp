@@ -125,6 +125,14 @@ void LineSolver::solve(const std::array<double, kPhaseSteps>& steps, double rest
   residual = e / kPhaseSteps;
 }
 
+double LineSolver::modelStep(int step, const std::array<double, kPictureLines>& advances, double rest) const {
+  double s = restColumn_[step] * rest;
+  const double* m = model_.data() + step * kPictureLines;
+  const int t = step / 2;
+  for (int c = std::max(0, t - 1); c <= std::min(kPictureLines - 1, t + 1); ++c) s += m[c] * advances[c];
+  return s;
+}
+
 double LineSolver::solveRest(const std::array<double, kPhaseSteps>& steps) const {
   double s = 0.0;
   for (int r = 0; r < kPhaseSteps; ++r) s += restRow_[r] * steps[r];

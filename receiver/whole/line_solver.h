@@ -32,6 +32,10 @@ class LineSolver {
              double& residual) const;
   // The rest line's half-line advance alone, solved together with the lines.
   double solveRest(const std::array<double, kPhaseSteps>& steps) const;
+  // How much step `step` counts in solveRest().
+  double restWeight(int step) const { return restRow_[step]; }
+  // The step the model expects from these advances and rest.
+  double modelStep(int step, const std::array<double, kPictureLines>& advances, double rest) const;
   // The variance of a solved line advance for unit variance of each step.
   double advanceVariance(int line) const { return variance_[line]; }
   // The variance of the solved rest advance for unit variance of each step.

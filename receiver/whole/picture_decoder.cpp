@@ -17,6 +17,12 @@ namespace {
 // leaves or enters its rest), so the picture clock measures the line length.
 constexpr bool kUndoLineTurn = false;
 
+// Share of a bin's noise power two windows half a line apart have in common.
+constexpr double kSharedNoise = 0.5;
+
+// Whether the rest line's reading is corrected for what its windows misread.
+constexpr bool kRestCrosstalk = false;
+
 double centreValue(int i) { return isLumaIndex(i) ? kLumaCentreValue : kColourCentreValue; }
 
 }  // namespace
@@ -43,8 +49,13 @@ void PictureDecoder::decode(const SampleStream& stream, double start, double lin
     const std::complex<double> turn = (k % 2) ? -1.0 : 1.0;  // k half turns per half line
     std::array<double, kPhaseSteps> steps;
     for (int j = 1; j <= kPhaseSteps; ++j) {
+      // Neighbouring windows share half their samples, so their noise is
+      // correlated: half a bin's noise power adds to the product, along the
+      // real axis once the carrier's turn is taken out, and would pull every
+      // step towards zero.
       const std::complex<double> a =
-          std::complex<double>(phasors_[j].z[c]) * std::conj(std::complex<double>(phasors_[j - 1].z[c])) * turn;
+          std::complex<double>(phasors_[j].z[c]) * std::conj(std::complex<double>(phasors_[j - 1].z[c])) * turn -
+          kSharedNoise * 0.5 * (phasors_[j].noise + phasors_[j - 1].noise);
       steps[j - 1] = std::arg(a);
     }
     const double centre = centreValue(c);
@@ -63,6 +74,7 @@ void PictureDecoder::decode(const SampleStream& stream, double start, double lin
     snrDb += std::clamp(10.0 * std::log10(carrierSnr), -10.0, 60.0);
 
     for (int t = 0; t < kPictureLines; ++t) {
+      offsets_[c][t] = advances[t] / radiansPerValue * kHzPerValue;
       out.value[c][t] = static_cast<float>(centre + advances[t] / radiansPerValue);
       // The phase noise of the windows around the line, from each window's
       // carrier power against the empty bins (a faded line is noisier).
@@ -80,6 +92,12 @@ void PictureDecoder::decode(const SampleStream& stream, double start, double lin
     restWeights[c] = 1.0 / (stepVariance * solver_.restVariance());
   }
   out.quality = snrDb / kCarrierCount;
+  // What the windows beside the rest line misread on this picture.
+  if (kRestCrosstalk) {
+    std::array<double, kCarrierCount> bias;
+    crosstalk_.bias(phasors_, offsets_, -kColourCentreValue * kHzPerValue, start, line, solver_, bias);
+    for (int c = 0; c < kCarrierCount; ++c) rests[c] -= bias[c];
+  }
 
   // The rest line's advance, beyond the expected one, of carrier k is
   // a + b k: a from the channel shift left over, b from a line length that is
