@@ -32,6 +32,8 @@ class LineSolver {
              double& residual) const;
   // The rest line's half-line advance alone, solved together with the lines.
   double solveRest(const std::array<double, kPhaseSteps>& steps) const;
+  // How much step `step` counts in solve()'s advance of line index t (0..46).
+  double lineWeight(int t, int step) const { return solution_[t * kPhaseSteps + step]; }
   // How much step `step` counts in solveRest().
   double restWeight(int step) const { return restRow_[step]; }
   // The step the model expects from these advances and rest.

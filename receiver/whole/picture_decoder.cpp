@@ -21,7 +21,10 @@ constexpr bool kUndoLineTurn = false;
 constexpr double kSharedNoise = 0.5;
 
 // Whether the rest line's reading is corrected for what its windows misread.
-constexpr bool kRestCrosstalk = false;
+constexpr bool kRestCrosstalk = true;
+constexpr int kCrosstalkPasses = 3;
+// Whether the lines beside the rest line take the correction too.
+constexpr bool kCrosstalkValues = true;
 
 double centreValue(int i) { return isLumaIndex(i) ? kLumaCentreValue : kColourCentreValue; }
 
@@ -92,11 +95,37 @@ void PictureDecoder::decode(const SampleStream& stream, double start, double lin
     restWeights[c] = 1.0 / (stepVariance * solver_.restVariance());
   }
   out.quality = snrDb / kCarrierCount;
-  // What the windows beside the rest line misread on this picture.
+  // What the windows beside the rest line misread on this picture: the
+  // edge steps' errors, worked out from the lines, correct the lines, which
+  // give the errors again.
   if (kRestCrosstalk) {
-    std::array<double, kCarrierCount> bias;
-    crosstalk_.bias(phasors_, offsets_, -kColourCentreValue * kHzPerValue, start, line, solver_, bias);
-    for (int c = 0; c < kCarrierCount; ++c) rests[c] -= bias[c];
+    const LineOffsets first = offsets_;
+    const double hzPerRadian = kHzPerValue / radiansPerValue;
+    std::array<double, kCarrierCount> restFix{};
+    const double restHz = -kColourCentreValue * kHzPerValue;
+    for (int pass = 0; pass < kCrosstalkPasses; ++pass) {
+      crosstalk_.stepErrors(phasors_, offsets_, restHz, lumaMixer, start, line, solver_, pass > 0, stepErrors_);
+      for (int c = 0; c < kCarrierCount; ++c) {
+        const auto& e = stepErrors_[c];
+        for (int t = 0; t < kPictureLines; ++t) {
+          double fix = 0.0;
+          for (int i = 0; i < RestCrosstalk::kEdgeSteps; ++i) fix += solver_.lineWeight(t, RestCrosstalk::edgeStep(i)) * e[i];
+          offsets_[c][t] = first[c][t] - fix * hzPerRadian;
+        }
+        restFix[c] = 0.0;
+        for (int i = 0; i < RestCrosstalk::kEdgeSteps; ++i) {
+          restFix[c] += solver_.restWeight(RestCrosstalk::edgeStep(i)) * e[i];
+        }
+      }
+    }
+    for (int c = 0; c < kCarrierCount; ++c) {
+      rests[c] -= restFix[c];
+      if (kCrosstalkValues) {
+        for (int t = 0; t < kPictureLines; ++t) {
+          out.value[c][t] = static_cast<float>(centreValue(c) + offsets_[c][t] / kHzPerValue);
+        }
+      }
+    }
   }
 
   // The rest line's advance, beyond the expected one, of carrier k is

@@ -31,6 +31,7 @@ class PictureDecoder {
   PictureWindows phasors_;
   RestCrosstalk crosstalk_;
   LineOffsets offsets_;
+  RestCrosstalk::StepErrors stepErrors_;
 };
 
 }  // namespace kal

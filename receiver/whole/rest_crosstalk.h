@@ -1,15 +1,17 @@
 // The rest line's advance is read from the few windows that hold half of it,
 // and there the line solver's straight-line model of a window is furthest from
-// the truth: a window holding two frequencies reads neither exactly, and each
-// carrier spreads into its neighbours' bins, the more the further it lies from
-// its rest. This works out, from the decoded lines, what those windows would
-// read on a clean channel with the shift removed exactly (each carrier of the
-// measured strength and phase, the neighbours' spread included), and so how
-// far the rest-line solve of each carrier reads beside the truth.
+// the truth: a window holding two frequencies reads neither exactly, and every
+// carrier spreads into the other carriers' bins (its mirror image too), the
+// more the further it lies from its rest. This builds, from the decoded lines,
+// the signal those windows would hold on a clean channel with the shift
+// removed exactly (each carrier of the strength and phase measured beside the
+// rest line), measures it the same way, and so finds how far the rest-line
+// solve of each carrier reads beside the truth on this picture.
 #pragma once
 
 #include <array>
 #include <complex>
+#include <vector>
 
 #include "receiver/carriers/window_phasors.h"
 #include "receiver/whole/line_solver.h"
@@ -23,33 +25,51 @@ using LineOffsets = std::array<std::array<double, kPictureLines>, kCarrierCount>
 
 class RestCrosstalk {
  public:
+  // Windows at either end whose steps the rest solve leans on, and the steps
+  // between them: steps 0..5 and 88..93.
+  static constexpr int kEdgeWindows = 7;
+  static constexpr int kEdgeSteps = 2 * (kEdgeWindows - 1);
+  static constexpr int edgeStep(int i) {
+    return i < kEdgeWindows - 1 ? i : kPhaseSteps - kEdgeSteps + i;
+  }
+  using StepErrors = std::array<std::array<double, kEdgeSteps>, kCarrierCount>;
+
   // `windows`: the picture's measured windows (window j centred half a line
-  // later than window j - 1, window 0 on the boundary between lines 0 and 1);
-  // `restHz`: every carrier's rest above the mixer. Gives, per carrier, what
-  // LineSolver::solveRest reads beyond the rest's true advance (radians).
-  void bias(const PictureWindows& windows, const LineOffsets& lines, double restHz, double start, double line,
-            const LineSolver& solver, std::array<double, kCarrierCount>& out);
+  // later than window j - 1, window 0 on the boundary between lines 0 and 1),
+  // mixed down by `mixerHz`; `restHz`: every carrier's rest above the mixer.
+  // Gives, per carrier, how far each edge step reads beside what the line
+  // solver's model makes of these lines (radians). `again`: the same picture
+  // as the last call, with the lines corrected.
+  void stepErrors(const PictureWindows& windows, const LineOffsets& lines, double restHz, double mixerHz,
+                  double start, double line, const LineSolver& solver, bool again, StepErrors& out);
 
  private:
-  // Windows either end whose steps the rest solve leans on.
-  static constexpr int kEdgeWindows = 7;
-  // Neighbours either side whose spread is counted.
-  static constexpr int kReach = 3;
-  static constexpr int kTaps = 2 * kReach + 1;
+  // Passes that match the built carriers to the measured ones.
+  static constexpr int kMatchPasses = 3;
+  static constexpr int kMatchPassesAgain = 1;
 
-  // Response of window j's bin of carrier c to each neighbour's unit phasor
-  // at the picture start: [c][neighbour c - kReach .. c + kReach].
-  using Responses = std::array<std::array<std::complex<double>, kTaps>, kCarrierCount>;
-  void responses(int j, Responses& out) const;
   double phaseAt(int c, double tau) const;
   double offsetAt(int c, int lineNumber) const;
+  // Samples [a, b) (counted from from_) of the carriers with phasors `phasor`
+  // at the picture start.
+  void synthesise(const std::array<std::complex<double>, kCarrierCount>& phasor, int a, int b);
 
-  // The picture being worked on.
   const LineOffsets* lines_ = nullptr;
-  double restHz_ = 0.0, start_ = 0.0, line_ = 0.0;
-  // H(t): the integral of each carrier's offset from the picture start to
-  // the start of line t (t = 1..48), in Hz * samples.
+  double restHz_ = 0.0, mixerHz_ = 0.0, start_ = 0.0, line_ = 0.0;
+  // The carriers' spacing as received: a line's worth of turns per line
+  // (37.5 Hz when the two sample clocks agree).
+  double spacingHz_ = kCarrierSpacingHz;
+  // Each carrier's offset integrated from the picture start to the start of
+  // line t (t = 0..48), in Hz * samples.
   std::array<std::array<double, kPictureLines + 2>, kCarrierCount> integral_{};
+  long long from_ = 0;  // absolute position of samples_[0]
+  // Each carrier's turn per sample at its rest frequency, without offset.
+  std::array<std::complex<double>, kCarrierCount> baseTurn_{};
+  // Each carrier's phasor at the picture start, as matched at either end.
+  std::array<std::array<std::complex<double>, kCarrierCount>, 2> phasors_{};
+  SampleStream built_;
+  std::vector<float> samples_;
+  WindowPhasors windowPhasors_;
 };
 
 }  // namespace kal
