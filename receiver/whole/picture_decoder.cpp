@@ -24,7 +24,7 @@ constexpr double kSharedNoise = 0.5;
 constexpr bool kRestCrosstalk = true;
 constexpr int kCrosstalkPasses = 3;
 // Whether the lines beside the rest line take the correction too.
-constexpr bool kCrosstalkValues = true;
+constexpr bool kCrosstalkValues = false;
 
 double centreValue(int i) { return isLumaIndex(i) ? kLumaCentreValue : kColourCentreValue; }
 
@@ -52,14 +52,22 @@ void PictureDecoder::decode(const SampleStream& stream, double start, double lin
     const std::complex<double> turn = (k % 2) ? -1.0 : 1.0;  // k half turns per half line
     std::array<double, kPhaseSteps> steps;
     for (int j = 1; j <= kPhaseSteps; ++j) {
-      // Neighbouring windows share half their samples, so their noise is
-      // correlated: half a bin's noise power adds to the product, along the
-      // real axis once the carrier's turn is taken out, and would pull every
-      // step towards zero.
+      const std::complex<double> a =
+          std::complex<double>(phasors_[j].z[c]) * std::conj(std::complex<double>(phasors_[j - 1].z[c])) * turn;
+      steps[j - 1] = std::arg(a);
+    }
+    // Neighbouring windows share half their samples, so their noise is
+    // correlated: half a bin's noise power adds to the product, along the
+    // real axis once the carrier's turn is taken out, and pulls every step
+    // towards zero. The values keep that pull (it tames their noise); the
+    // rest line's reading, taken from the steps at either end, is freed of it.
+    double restPull = 0.0;
+    for (int i = 0; i < RestCrosstalk::kEdgeSteps; ++i) {
+      const int j = RestCrosstalk::edgeStep(i) + 1;
       const std::complex<double> a =
           std::complex<double>(phasors_[j].z[c]) * std::conj(std::complex<double>(phasors_[j - 1].z[c])) * turn -
           kSharedNoise * 0.5 * (phasors_[j].noise + phasors_[j - 1].noise);
-      steps[j - 1] = std::arg(a);
+      restPull += solver_.restWeight(j - 1) * (std::arg(a) - steps[j - 1]);
     }
     const double centre = centreValue(c);
     const double rest = -centre * radiansPerValue;
@@ -91,7 +99,7 @@ void PictureDecoder::decode(const SampleStream& stream, double start, double lin
                                               (radiansPerValue * radiansPerValue));
     }
     // What the rest line says of the shift.
-    rests[c] = solver_.solveRest(steps) - rest;
+    rests[c] = solver_.solveRest(steps) + restPull - rest;
     restWeights[c] = 1.0 / (stepVariance * solver_.restVariance());
   }
   out.quality = snrDb / kCarrierCount;

@@ -115,5 +115,34 @@ TEST(ShiftEstimate, DISABLED_WithinHalfAHertzAtTenDecibels) {
   }
 }
 
+// With the shift removed exactly and the picture boundary where it is, the
+// rest line must read no shift left over, whatever the picture: the windows
+// beside it hold steps from the rest to the first and last lines of every
+// size, and each carrier spreads into its neighbours' bins. A plain picture
+// is the hardest: every carrier's step is alike, so what the correction
+// misses adds up (it reads 0.4..0.6 Hz low).
+TEST(ShiftEstimate, RestLineReadsNoShiftWhenItIsRemovedExactly) {
+  struct Case {
+    const char* name;
+    double tolerance;  // Hz
+  };
+  for (const Case& c : {Case{"grey", 0.7}, Case{"landscape", 0.3}, Case{"portrait", 0.3}, Case{"bars", 0.3},
+                        Case{"shapes", 0.3}}) {
+    const std::string name = c.name;
+    for (double shift : {-95.0, 30.0}) {
+      channel::ChannelSettings settings;
+      settings.shiftHz = shift;
+      const testing::Sent sent = testing::sendPictures(picturesOf(name, 3), settings);
+      SampleStream stream;
+      stream.append(std::span<const std::int16_t>(sent.received));
+      PictureDecoder decoder;
+      PictureValues values;
+      // The second picture, after the silent period and the first.
+      decoder.decode(stream, 2.0 * kCaptureSamples, kRxSamplesPerLine, shift, values);
+      EXPECT_NEAR(values.restShiftHz, 0.0, c.tolerance) << name << " at " << shift << " Hz";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kal
