@@ -45,7 +45,8 @@ class LineSolver {
 
  private:
   // Rows of the solution: lines 1..47 from steps less rest column.
-  std::vector<double> solution_;  // 47 x 94
+  std::vector<double> solution_;        // 47 x 94
+  std::vector<double> solutionByStep_;  // the same, 94 x 47
   std::array<double, kPhaseSteps> restColumn_{};
   std::vector<double> model_;                  // 94 x 47
   std::array<double, kPhaseSteps> restRow_{};  // rest from steps (with the lines free)

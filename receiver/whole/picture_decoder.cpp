@@ -23,8 +23,6 @@ constexpr double kSharedNoise = 0.5;
 // Whether the rest line's reading is corrected for what its windows misread.
 constexpr bool kRestCrosstalk = true;
 constexpr int kCrosstalkPasses = 3;
-// Whether the lines beside the rest line take the correction too.
-constexpr bool kCrosstalkValues = false;
 
 double centreValue(int i) { return isLumaIndex(i) ? kLumaCentreValue : kColourCentreValue; }
 
@@ -103,21 +101,24 @@ void PictureDecoder::decode(const SampleStream& stream, double start, double lin
     restWeights[c] = 1.0 / (stepVariance * solver_.restVariance());
   }
   out.quality = snrDb / kCarrierCount;
-  // What the windows beside the rest line misread on this picture: the
-  // edge steps' errors, worked out from the lines, correct the lines, which
-  // give the errors again.
+  // What the windows beside the rest line misread on this picture: the edge
+  // steps' errors, worked out from the lines there, correct those lines,
+  // which give the errors again. Only the rest line's reading takes them.
   if (kRestCrosstalk) {
     const LineOffsets first = offsets_;
     const double hzPerRadian = kHzPerValue / radiansPerValue;
     std::array<double, kCarrierCount> restFix{};
-    const double restHz = -kColourCentreValue * kHzPerValue;
     for (int pass = 0; pass < kCrosstalkPasses; ++pass) {
-      crosstalk_.stepErrors(phasors_, offsets_, restHz, lumaMixer, start, line, solver_, pass > 0, stepErrors_);
+      crosstalk_.stepErrors(phasors_, offsets_, -kColourCentreValue * kHzPerValue, lumaMixer, start, line, solver_,
+                            pass > 0, stepErrors_);
       for (int c = 0; c < kCarrierCount; ++c) {
         const auto& e = stepErrors_[c];
         for (int t = 0; t < kPictureLines; ++t) {
+          if (t == RestCrosstalk::kEdgeLines) t = kPictureLines - RestCrosstalk::kEdgeLines;
           double fix = 0.0;
-          for (int i = 0; i < RestCrosstalk::kEdgeSteps; ++i) fix += solver_.lineWeight(t, RestCrosstalk::edgeStep(i)) * e[i];
+          for (int i = 0; i < RestCrosstalk::kEdgeSteps; ++i) {
+            fix += solver_.lineWeight(t, RestCrosstalk::edgeStep(i)) * e[i];
+          }
           offsets_[c][t] = first[c][t] - fix * hzPerRadian;
         }
         restFix[c] = 0.0;
@@ -126,14 +127,7 @@ void PictureDecoder::decode(const SampleStream& stream, double start, double lin
         }
       }
     }
-    for (int c = 0; c < kCarrierCount; ++c) {
-      rests[c] -= restFix[c];
-      if (kCrosstalkValues) {
-        for (int t = 0; t < kPictureLines; ++t) {
-          out.value[c][t] = static_cast<float>(centreValue(c) + offsets_[c][t] / kHzPerValue);
-        }
-      }
-    }
+    for (int c = 0; c < kCarrierCount; ++c) rests[c] -= restFix[c];
   }
 
   // The rest line's advance, beyond the expected one, of carrier k is

@@ -33,6 +33,8 @@ class RestCrosstalk {
     return i < kEdgeWindows - 1 ? i : kPhaseSteps - kEdgeSteps + i;
   }
   using StepErrors = std::array<std::array<double, kEdgeSteps>, kCarrierCount>;
+  // Lines at either end those windows reach (and a little more).
+  static constexpr int kEdgeLines = kEdgeWindows / 2 + 2;
 
   // `windows`: the picture's measured windows (window j centred half a line
   // later than window j - 1, window 0 on the boundary between lines 0 and 1),
