@@ -42,18 +42,18 @@ struct Errors {
   double exactBias = 0.0, exactWorst = 0.0;  // the rest line with the true shift removed
 };
 
-Errors measure(const std::string& name, double snrDb, double shiftHz, std::uint64_t seed) {
+Errors measure(const std::string& name, double snrDb, double shiftHz, std::uint64_t seed, int pictures) {
   channel::ChannelSettings settings;
   if (snrDb < 99.0) settings.snrDb = snrDb;
   settings.shiftHz = shiftHz;
   settings.seed = seed;
-  const testing::Sent sent = testing::sendPictures(picturesOf(name, 6), settings);
+  const testing::Sent sent = testing::sendPictures(picturesOf(name, pictures), settings);
   WholeReceiverSettings options;
   options.averageStills = false;
   WholeReceiver receiver(options);
   const std::vector<WholePicture> got = testing::receive(sent.received, receiver);
   Errors e;
-  EXPECT_GE(got.size(), 5u);
+  EXPECT_GE(got.size(), static_cast<std::size_t>(pictures - 1));
   if (got.size() < 2) return e;
   SampleStream stream;
   stream.append(std::span<const std::int16_t>(sent.received));
@@ -80,6 +80,7 @@ Errors measure(const std::string& name, double snrDb, double shiftHz, std::uint6
 struct Case {
   std::string picture;
   double snrDb;  // 100: no noise
+  int pictures = 6;
 };
 
 // Prints the figures; the shift goal is checked at 10 dB. Not yet met (the
@@ -88,7 +89,8 @@ struct Case {
 // measure, and enable once it passes.
 TEST(ShiftEstimate, DISABLED_WithinHalfAHertzAtTenDecibels) {
   const std::vector<Case> cases = {{"mixed", 100}, {"bars", 100}, {"grey", 100}, {"mixed", 10},
-                                   {"bars", 10},   {"grey", 10},  {"mixed", 6}};
+                                   {"bars", 10},   {"grey", 10},  {"mixed", 6},
+                                   {"mixed", 10, 12}};
   const std::vector<double> shifts = {-131.0, -40.0, 0.0, 18.75, 75.0, 142.0};
   for (const Case& c : cases) {
     double trackWorst = 0.0, trackSum = 0.0, restSum = 0.0, restWorst = 0.0, biasSum = 0.0, biasWorst = 0.0;
@@ -96,7 +98,7 @@ TEST(ShiftEstimate, DISABLED_WithinHalfAHertzAtTenDecibels) {
     for (double shift : shifts) {
       for (std::uint64_t seed : {1u, 2u}) {
         if (c.snrDb >= 99.0 && seed > 1) continue;
-        const Errors e = measure(c.picture, c.snrDb, shift, seed);
+        const Errors e = measure(c.picture, c.snrDb, shift, seed, c.pictures);
         trackWorst = std::max(trackWorst, std::abs(e.trackEnd));
         trackSum += std::abs(e.trackEnd);
         restSum += e.restMean;
@@ -109,8 +111,8 @@ TEST(ShiftEstimate, DISABLED_WithinHalfAHertzAtTenDecibels) {
         }
       }
     }
-    std::printf("%-6s %5.0f dB  track |err| mean %.2f worst %.2f  rest mean %+.2f worst %.2f  exact-shift bias %+.2f worst %.2f Hz\n",
-                c.picture.c_str(), c.snrDb, trackSum / runs, trackWorst, restSum / runs, restWorst, biasSum / runs,
+    std::printf("%-6s %5.0f dB %2d pictures  track |err| mean %.2f worst %.2f  rest mean %+.2f worst %.2f  exact-shift bias %+.2f worst %.2f Hz\n",
+                c.picture.c_str(), c.snrDb, c.pictures, trackSum / runs, trackWorst, restSum / runs, restWorst, biasSum / runs,
                 biasWorst);
   }
 }
