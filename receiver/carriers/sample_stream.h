@@ -20,6 +20,12 @@ class SampleStream {
     compact();
     data_.insert(data_.end(), samples.begin(), samples.end());
   }
+  // Forgets every sample; the next one appended is at absolute position n.
+  void restartAt(long long n) {
+    data_.clear();
+    skip_ = 0;
+    base_ = n;
+  }
   // Absolute position of the first kept sample, and one past the last.
   long long begin() const { return base_; }
   long long end() const { return base_ + static_cast<long long>(data_.size()) - static_cast<long long>(skip_); }

@@ -55,18 +55,24 @@ void WindowPhasors::measure(const SampleStream& stream, double start, double lum
   const double frac = start - static_cast<double>(first);
   // Bin k of a window starting at `first` reads the phase there; a carrier on
   // bin k turns by 2 pi k / 256 per sample, so the phase at `start` is that
-  // much further on.
-  auto turned = [&](int k) {
-    const double a = 2.0 * std::numbers::pi * k * frac / kWindowLength;
-    return out_[k] * std::complex<float>(static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a)));
+  // much further on: e^(j 2 pi k frac / 256), made for a run of neighbouring
+  // carriers by turning the first one's by one bin's share at a time.
+  const double binTurn = 2.0 * std::numbers::pi * frac / kWindowLength;
+  const std::complex<double> nextBin = std::polar(1.0, binTurn);
+  auto turnRun = [&](int fromIndex, int toIndex) {
+    std::complex<double> turn = std::polar(1.0, binTurn * carrierOfIndex(fromIndex));
+    for (int i = fromIndex; i < toIndex; ++i) {
+      out.z[i] = out_[carrierOfIndex(i)] * std::complex<float>(turn);
+      turn *= nextBin;
+    }
   };
   transform(stream, first, lumaMixerHz);
-  for (int i = 0; i < kLumaCarriers; ++i) out.z[i] = turned(carrierOfIndex(i));
+  turnRun(0, kLumaCarriers);
   double noise = 0.0;
   for (int k = kGapFirstBin; k <= kGapLastBin; ++k) noise += std::norm(out_[k]);
   out.noise = static_cast<float>(noise / (kGapLastBin - kGapFirstBin + 1));
   if (colourMixerHz != lumaMixerHz) transform(stream, first, colourMixerHz);
-  for (int i = kLumaCarriers; i < kCarrierCount; ++i) out.z[i] = turned(carrierOfIndex(i));
+  turnRun(kLumaCarriers, kCarrierCount);
 }
 
 }  // namespace kal

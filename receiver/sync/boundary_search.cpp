@@ -1,6 +1,7 @@
 #include "receiver/sync/boundary_search.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 
@@ -34,12 +35,18 @@ Agreement advanceAgreement(const SampleStream& stream, WindowPhasors& windows, l
   for (long long i = 0; i < count + 2 * back; ++i) {
     windows.measure(stream, static_cast<double>(from - 2 * kWindowLength + i * hop), mixerHz, mixerHz, z[i]);
   }
-  // The advance from the window at position i to the one a line later.
-  auto advance = [&](long long i, int c) {
-    const std::complex<double> a = std::complex<double>(z[i + back].z[c]) * std::conj(std::complex<double>(z[i].z[c]));
-    const double m = std::abs(a);
-    return m > 0.0 ? a / m : std::complex<double>();
-  };
+  // The advance from the window at position i to the one a line later, as a
+  // unit phasor, for every position once.
+  std::vector<std::array<std::complex<double>, kCarrierCount>> unit(static_cast<std::size_t>(count + back));
+  for (long long i = 0; i < count + back; ++i) {
+    for (int c = 0; c < kCarrierCount; ++c) {
+      const std::complex<double> a =
+          std::complex<double>(z[i + back].z[c]) * std::conj(std::complex<double>(z[i].z[c]));
+      const double m = std::sqrt(std::norm(a));
+      unit[i][c] = m > 0.0 ? a / m : std::complex<double>();
+    }
+  }
+  auto advance = [&](long long i, int c) { return unit[i][c]; };
   Agreement result;
   result.acrossCarriers.resize(static_cast<std::size_t>(count));
   result.fromLineToLine.resize(static_cast<std::size_t>(count));

@@ -85,6 +85,10 @@ LineSolver::LineSolver() {
     restColumn_[r] = full[r * wide] + full[r * wide + kPictureLines + 1];
   }
   solution_ = leastSquares(model_, kPhaseSteps, kPictureLines);
+  solutionByStep_.resize(solution_.size());
+  for (int t = 0; t < kPictureLines; ++t) {
+    for (int r = 0; r < kPhaseSteps; ++r) solutionByStep_[r * kPictureLines + t] = solution_[t * kPhaseSteps + r];
+  }
   for (int t = 0; t < kPictureLines; ++t) {
     double s = 0.0;
     for (int r = 0; r < kPhaseSteps; ++r) s += solution_[t * kPhaseSteps + r] * solution_[t * kPhaseSteps + r];
@@ -107,11 +111,13 @@ void LineSolver::solve(const std::array<double, kPhaseSteps>& steps, double rest
                        std::array<double, kPictureLines>& advances, double& residual) const {
   std::array<double, kPhaseSteps> y;
   for (int r = 0; r < kPhaseSteps; ++r) y[r] = steps[r] - restColumn_[r] * rest;
-  for (int t = 0; t < kPictureLines; ++t) {
-    const double* row = solution_.data() + t * kPhaseSteps;
-    double s = 0.0;
-    for (int r = 0; r < kPhaseSteps; ++r) s += row[r] * y[r];
-    advances[t] = s;
+  // Step by step over all lines at once (each line's sum still runs over the
+  // steps in order), so the lines go side by side.
+  advances.fill(0.0);
+  for (int r = 0; r < kPhaseSteps; ++r) {
+    const double* column = solutionByStep_.data() + r * kPictureLines;
+    const double yr = y[r];
+    for (int t = 0; t < kPictureLines; ++t) advances[t] += column[t] * yr;
   }
   double e = 0.0;
   for (int r = 0; r < kPhaseSteps; ++r) {
@@ -123,6 +129,14 @@ void LineSolver::solve(const std::array<double, kPhaseSteps>& steps, double rest
     e += (y[r] - fit) * (y[r] - fit);
   }
   residual = e / kPhaseSteps;
+}
+
+double LineSolver::modelStep(int step, const std::array<double, kPictureLines>& advances, double rest) const {
+  double s = restColumn_[step] * rest;
+  const double* m = model_.data() + step * kPictureLines;
+  const int t = step / 2;
+  for (int c = std::max(0, t - 1); c <= std::min(kPictureLines - 1, t + 1); ++c) s += m[c] * advances[c];
+  return s;
 }
 
 double LineSolver::solveRest(const std::array<double, kPhaseSteps>& steps) const {

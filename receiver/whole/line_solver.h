@@ -32,6 +32,12 @@ class LineSolver {
              double& residual) const;
   // The rest line's half-line advance alone, solved together with the lines.
   double solveRest(const std::array<double, kPhaseSteps>& steps) const;
+  // How much step `step` counts in solve()'s advance of line index t (0..46).
+  double lineWeight(int t, int step) const { return solution_[t * kPhaseSteps + step]; }
+  // How much step `step` counts in solveRest().
+  double restWeight(int step) const { return restRow_[step]; }
+  // The step the model expects from these advances and rest.
+  double modelStep(int step, const std::array<double, kPictureLines>& advances, double rest) const;
   // The variance of a solved line advance for unit variance of each step.
   double advanceVariance(int line) const { return variance_[line]; }
   // The variance of the solved rest advance for unit variance of each step.
@@ -39,7 +45,8 @@ class LineSolver {
 
  private:
   // Rows of the solution: lines 1..47 from steps less rest column.
-  std::vector<double> solution_;  // 47 x 94
+  std::vector<double> solution_;        // 47 x 94
+  std::vector<double> solutionByStep_;  // the same, 94 x 47
   std::array<double, kPhaseSteps> restColumn_{};
   std::vector<double> model_;                  // 94 x 47
   std::array<double, kPhaseSteps> restRow_{};  // rest from steps (with the lines free)

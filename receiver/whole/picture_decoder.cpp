@@ -17,6 +17,13 @@ namespace {
 // leaves or enters its rest), so the picture clock measures the line length.
 constexpr bool kUndoLineTurn = false;
 
+// Share of a bin's noise power two windows half a line apart have in common.
+constexpr double kSharedNoise = 0.5;
+
+// Whether the rest line's reading is corrected for what its windows misread.
+constexpr bool kRestCrosstalk = true;
+constexpr int kCrosstalkPasses = 3;
+
 double centreValue(int i) { return isLumaIndex(i) ? kLumaCentreValue : kColourCentreValue; }
 
 }  // namespace
@@ -47,6 +54,19 @@ void PictureDecoder::decode(const SampleStream& stream, double start, double lin
           std::complex<double>(phasors_[j].z[c]) * std::conj(std::complex<double>(phasors_[j - 1].z[c])) * turn;
       steps[j - 1] = std::arg(a);
     }
+    // Neighbouring windows share half their samples, so their noise is
+    // correlated: half a bin's noise power adds to the product, along the
+    // real axis once the carrier's turn is taken out, and pulls every step
+    // towards zero. The values keep that pull (it tames their noise); the
+    // rest line's reading, taken from the steps at either end, is freed of it.
+    double restPull = 0.0;
+    for (int i = 0; i < RestCrosstalk::kEdgeSteps; ++i) {
+      const int j = RestCrosstalk::edgeStep(i) + 1;
+      const std::complex<double> a =
+          std::complex<double>(phasors_[j].z[c]) * std::conj(std::complex<double>(phasors_[j - 1].z[c])) * turn -
+          kSharedNoise * 0.5 * (phasors_[j].noise + phasors_[j - 1].noise);
+      restPull += solver_.restWeight(j - 1) * (std::arg(a) - steps[j - 1]);
+    }
     const double centre = centreValue(c);
     const double rest = -centre * radiansPerValue;
     std::array<double, kPictureLines> advances;
@@ -63,6 +83,7 @@ void PictureDecoder::decode(const SampleStream& stream, double start, double lin
     snrDb += std::clamp(10.0 * std::log10(carrierSnr), -10.0, 60.0);
 
     for (int t = 0; t < kPictureLines; ++t) {
+      offsets_[c][t] = advances[t] / radiansPerValue * kHzPerValue;
       out.value[c][t] = static_cast<float>(centre + advances[t] / radiansPerValue);
       // The phase noise of the windows around the line, from each window's
       // carrier power against the empty bins (a faded line is noisier).
@@ -76,10 +97,38 @@ void PictureDecoder::decode(const SampleStream& stream, double start, double lin
                                               (radiansPerValue * radiansPerValue));
     }
     // What the rest line says of the shift.
-    rests[c] = solver_.solveRest(steps) - rest;
+    rests[c] = solver_.solveRest(steps) + restPull - rest;
     restWeights[c] = 1.0 / (stepVariance * solver_.restVariance());
   }
   out.quality = snrDb / kCarrierCount;
+  // What the windows beside the rest line misread on this picture: the edge
+  // steps' errors, worked out from the lines there, correct those lines,
+  // which give the errors again. Only the rest line's reading takes them.
+  if (kRestCrosstalk) {
+    const LineOffsets first = offsets_;
+    const double hzPerRadian = kHzPerValue / radiansPerValue;
+    std::array<double, kCarrierCount> restFix{};
+    for (int pass = 0; pass < kCrosstalkPasses; ++pass) {
+      crosstalk_.stepErrors(phasors_, offsets_, -kColourCentreValue * kHzPerValue, lumaMixer, start, line, solver_,
+                            pass > 0, stepErrors_);
+      for (int c = 0; c < kCarrierCount; ++c) {
+        const auto& e = stepErrors_[c];
+        for (int t = 0; t < kPictureLines; ++t) {
+          if (t == RestCrosstalk::kEdgeLines) t = kPictureLines - RestCrosstalk::kEdgeLines;
+          double fix = 0.0;
+          for (int i = 0; i < RestCrosstalk::kEdgeSteps; ++i) {
+            fix += solver_.lineWeight(t, RestCrosstalk::edgeStep(i)) * e[i];
+          }
+          offsets_[c][t] = first[c][t] - fix * hzPerRadian;
+        }
+        restFix[c] = 0.0;
+        for (int i = 0; i < RestCrosstalk::kEdgeSteps; ++i) {
+          restFix[c] += solver_.restWeight(RestCrosstalk::edgeStep(i)) * e[i];
+        }
+      }
+    }
+    for (int c = 0; c < kCarrierCount; ++c) rests[c] -= restFix[c];
+  }
 
   // The rest line's advance, beyond the expected one, of carrier k is
   // a + b k: a from the channel shift left over, b from a line length that is

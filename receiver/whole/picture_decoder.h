@@ -9,6 +9,7 @@
 #include "receiver/carriers/window_phasors.h"
 #include "receiver/whole/line_solver.h"
 #include "receiver/whole/picture_values.h"
+#include "receiver/whole/rest_crosstalk.h"
 
 namespace kal {
 
@@ -27,7 +28,10 @@ class PictureDecoder {
  private:
   WindowPhasors windows_;
   LineSolver solver_;
-  std::array<CarrierPhasors, kPhaseSteps + 1> phasors_;
+  PictureWindows phasors_;
+  RestCrosstalk crosstalk_;
+  LineOffsets offsets_;
+  RestCrosstalk::StepErrors stepErrors_;
 };
 
 }  // namespace kal

@@ -1,0 +1,150 @@
+// How far the channel shift the receiver settles on lies from the true one, on
+// several pictures, shifts and noise draws: the shift each picture's rest line
+// shows, the track the receiver holds at the end, and what the rest line shows
+// with the true shift removed (the measure's own bias, free of the track).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "receiver/carriers/sample_stream.h"
+#include "receiver/whole/picture_decoder.h"
+#include "receiver/whole/reception_support.h"
+
+namespace kal {
+namespace {
+
+std::vector<std::uint8_t> plainPicture(std::uint8_t grey) {
+  return std::vector<std::uint8_t>(quality::kPictureBytes, grey);
+}
+
+std::vector<std::vector<std::uint8_t>> picturesOf(const std::string& name, int count) {
+  std::vector<std::vector<std::uint8_t>> pictures;
+  const auto& names = quality::testPictureNames();
+  for (int i = 0; i < count; ++i) {
+    if (name == "grey") {
+      pictures.push_back(plainPicture(128));
+    } else if (name == "mixed") {
+      pictures.push_back(quality::drawTestPicture(names[i % names.size()]));
+    } else {
+      pictures.push_back(quality::drawTestPicture(name));
+    }
+  }
+  return pictures;
+}
+
+struct Errors {
+  double restMean = 0.0, restWorst = 0.0;    // each picture's rest line, from the second picture on
+  double trackEnd = 0.0;                     // the receiver's shift at the end
+  double exactBias = 0.0, exactWorst = 0.0;  // the rest line with the true shift removed
+};
+
+Errors measure(const std::string& name, double snrDb, double shiftHz, std::uint64_t seed, int pictures) {
+  channel::ChannelSettings settings;
+  if (snrDb < 99.0) settings.snrDb = snrDb;
+  settings.shiftHz = shiftHz;
+  settings.seed = seed;
+  const testing::Sent sent = testing::sendPictures(picturesOf(name, pictures), settings);
+  WholeReceiverSettings options;
+  options.averageStills = false;
+  WholeReceiver receiver(options);
+  const std::vector<WholePicture> got = testing::receive(sent.received, receiver);
+  Errors e;
+  EXPECT_GE(got.size(), static_cast<std::size_t>(pictures - 1));
+  if (got.size() < 2) return e;
+  SampleStream stream;
+  stream.append(std::span<const std::int16_t>(sent.received));
+  stream.append(std::span<const std::int16_t>(std::vector<std::int16_t>(kWindowLength, 0)));
+  PictureDecoder decoder;
+  int n = 0;
+  for (std::size_t i = 1; i < got.size(); ++i) {
+    const WholePicture& p = got[i];
+    const double rest = p.shiftHz + p.values.restShiftHz - shiftHz;
+    PictureValues exact;
+    decoder.decode(stream, p.startSeconds * kRxSampleRate, kRxSamplesPerLine, shiftHz, exact);
+    e.restMean += rest;
+    e.restWorst = std::max(e.restWorst, std::abs(rest));
+    e.exactBias += exact.restShiftHz;
+    e.exactWorst = std::max(e.exactWorst, std::abs(exact.restShiftHz));
+    ++n;
+  }
+  e.restMean /= n;
+  e.exactBias /= n;
+  e.trackEnd = receiver.shiftHz() - shiftHz;
+  return e;
+}
+
+struct Case {
+  std::string picture;
+  double snrDb;  // 100: no noise
+  int pictures = 6;
+};
+
+// Prints the figures; the shift goal is checked at 10 dB. Not yet met (the
+// track ends 0.8 Hz off on average, 1.5 Hz at worst, on the mixed pictures;
+// 2.5 Hz on the colour bars): run with --gtest_also_run_disabled_tests to
+// measure, and enable once it passes.
+TEST(ShiftEstimate, DISABLED_WithinHalfAHertzAtTenDecibels) {
+  const std::vector<Case> cases = {{"mixed", 100}, {"bars", 100}, {"grey", 100}, {"mixed", 10},
+                                   {"bars", 10},   {"grey", 10},  {"mixed", 6},
+                                   {"mixed", 10, 12}};
+  const std::vector<double> shifts = {-131.0, -40.0, 0.0, 18.75, 75.0, 142.0};
+  for (const Case& c : cases) {
+    double trackWorst = 0.0, trackSum = 0.0, restSum = 0.0, restWorst = 0.0, biasSum = 0.0, biasWorst = 0.0;
+    int runs = 0;
+    for (double shift : shifts) {
+      for (std::uint64_t seed : {1u, 2u}) {
+        if (c.snrDb >= 99.0 && seed > 1) continue;
+        const Errors e = measure(c.picture, c.snrDb, shift, seed, c.pictures);
+        trackWorst = std::max(trackWorst, std::abs(e.trackEnd));
+        trackSum += std::abs(e.trackEnd);
+        restSum += e.restMean;
+        restWorst = std::max(restWorst, e.restWorst);
+        biasSum += e.exactBias;
+        biasWorst = std::max(biasWorst, e.exactWorst);
+        ++runs;
+        if (c.snrDb < 99.0 && c.picture != "grey") {
+          EXPECT_LT(std::abs(e.trackEnd), 0.5) << c.picture << " " << c.snrDb << " dB, " << shift << " Hz";
+        }
+      }
+    }
+    std::printf("%-6s %5.0f dB %2d pictures  track |err| mean %.2f worst %.2f  rest mean %+.2f worst %.2f  exact-shift bias %+.2f worst %.2f Hz\n",
+                c.picture.c_str(), c.snrDb, c.pictures, trackSum / runs, trackWorst, restSum / runs, restWorst, biasSum / runs,
+                biasWorst);
+  }
+}
+
+// With the shift removed exactly and the picture boundary where it is, the
+// rest line must read no shift left over, whatever the picture: the windows
+// beside it hold steps from the rest to the first and last lines of every
+// size, and each carrier spreads into its neighbours' bins. A plain picture
+// is the hardest: every carrier's step is alike, so what the correction
+// misses adds up (it reads 0.4..0.6 Hz low).
+TEST(ShiftEstimate, RestLineReadsNoShiftWhenItIsRemovedExactly) {
+  struct Case {
+    const char* name;
+    double tolerance;  // Hz
+  };
+  for (const Case& c : {Case{"grey", 0.7}, Case{"landscape", 0.3}, Case{"portrait", 0.3}, Case{"bars", 0.3},
+                        Case{"shapes", 0.3}}) {
+    const std::string name = c.name;
+    for (double shift : {-95.0, 30.0}) {
+      channel::ChannelSettings settings;
+      settings.shiftHz = shift;
+      const testing::Sent sent = testing::sendPictures(picturesOf(name, 3), settings);
+      SampleStream stream;
+      stream.append(std::span<const std::int16_t>(sent.received));
+      PictureDecoder decoder;
+      PictureValues values;
+      // The second picture, after the silent period and the first.
+      decoder.decode(stream, 2.0 * kCaptureSamples, kRxSamplesPerLine, shift, values);
+      EXPECT_NEAR(values.restShiftHz, 0.0, c.tolerance) << name << " at " << shift << " Hz";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kal
