@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "receiver/carriers/carrier_index.h"
+#include "receiver/carriers/phase_angle.h"
 
 namespace kal {
 namespace {
@@ -52,7 +53,7 @@ void PictureDecoder::decode(const SampleStream& stream, double start, double lin
     for (int j = 1; j <= kPhaseSteps; ++j) {
       const std::complex<double> a =
           std::complex<double>(phasors_[j].z[c]) * std::conj(std::complex<double>(phasors_[j - 1].z[c])) * turn;
-      steps[j - 1] = std::arg(a);
+      steps[j - 1] = phaseAngle(a);
     }
     // Neighbouring windows share half their samples, so their noise is
     // correlated: half a bin's noise power adds to the product, along the
@@ -65,7 +66,7 @@ void PictureDecoder::decode(const SampleStream& stream, double start, double lin
       const std::complex<double> a =
           std::complex<double>(phasors_[j].z[c]) * std::conj(std::complex<double>(phasors_[j - 1].z[c])) * turn -
           kSharedNoise * 0.5 * (phasors_[j].noise + phasors_[j - 1].noise);
-      restPull += solver_.restWeight(j - 1) * (std::arg(a) - steps[j - 1]);
+      restPull += solver_.restWeight(j - 1) * (phaseAngle(a) - steps[j - 1]);
     }
     const double centre = centreValue(c);
     const double rest = -centre * radiansPerValue;

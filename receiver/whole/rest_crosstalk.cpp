@@ -6,6 +6,7 @@
 
 #include "platform/cpu/vector_dispatch.h"
 #include "receiver/carriers/carrier_index.h"
+#include "receiver/carriers/phase_angle.h"
 
 namespace kal {
 namespace {
@@ -174,7 +175,7 @@ void RestCrosstalk::stepErrors(const PictureWindows& windows, const LineOffsets&
       for (int w = 1; w < kEdgeWindows; ++w) {
         const int step = firstWindow + w - 1;
         const std::complex<double> a = std::complex<double>(model[w].z[c]) * std::conj(std::complex<double>(model[w - 1].z[c]));
-        const double read = std::arg(a * turn);
+        const double read = phaseAngle(a * turn);
         const double truth = solver.modelStep(step, advances, restHz * radiansPerHz);
         out[c][end * (kEdgeWindows - 1) + w - 1] = read - truth;
       }
