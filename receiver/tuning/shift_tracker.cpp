@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "formats/picture_signal.h"
+
 namespace kal {
 namespace {
 
@@ -14,10 +16,12 @@ constexpr double kCombError = 4.0;
 constexpr double kDriftStart = 0.2;
 constexpr double kDriftWander = 0.02;
 constexpr double kShiftWander = 0.02;
-// Locked: the comb's position is sure and the rest lines have placed the
-// shift within a few hertz (well inside the decoder's reach of +-18 Hz and
-// far from the next comb position, 37.5 Hz away).
-constexpr double kLockedError = 3.0;
+// Locked: a rest line has confirmed the comb's position and the track's
+// standard error is an eighth of the carrier spacing: the next comb position
+// lies eight standard errors away, the decoder's reach of +-18 Hz four. (At
+// 6 dB one rest line places the shift within some 8 Hz, which with the comb's
+// own 4 Hz gives about 3.6 Hz: locked with the first picture.)
+constexpr double kLockedError = kCarrierSpacingHz / 8.0;
 // Confidence 1: the shift known to half a hertz.
 constexpr double kConfidentError = 0.5;
 

@@ -17,6 +17,9 @@ constexpr int kTrackReach = 1100;
 constexpr double kTrackTolerance = 200.0;
 // Boundaries in a row not found before the sync is given up.
 constexpr int kMaxMisses = 4;
+// Stretches of a picture period searched in vain for a boundary before the
+// comb is searched again.
+constexpr int kScansBeforeComb = 2;
 // A comb search counts when it is this sure of the comb's position.
 constexpr double kCombConfidence = 0.01;
 constexpr double kCombAgreement = 3.0;
@@ -57,6 +60,7 @@ bool WholeReceiver::tryComb() {
                       std::abs(coarse.hz - lastComb_.hz) <= kCombAgreement;
   lastComb_ = coarse;
   if (agrees) {
+    failedScans_ = 0;
     tracker_.start(coarse.hz, static_cast<double>(combFrom_ + kCaptureSamples / 2) / kRxSampleRate);
     scanFrom_ = combFrom_ - kCaptureSamples / 2;
     lastComb_ = CoarseShift{};
@@ -74,6 +78,7 @@ bool WholeReceiver::tryAcquire() {
   const double mixer = tracker_.shift(static_cast<double>(scanFrom_) / kRxSampleRate);
   const auto found = findBoundary(stream_, windows_, scanFrom_, to, kAcquireHop, mixer);
   if (found) {
+    failedScans_ = 0;
     synced_ = true;
     clock_.reset();
     clock_.found(0, found->position);
@@ -85,8 +90,11 @@ bool WholeReceiver::tryAcquire() {
   } else {
     scanFrom_ += kCaptureSamples;
     stream_.dropBefore(scanFrom_ - kCaptureSamples - kMargin);
-    // Lost for long: look for the comb again.
-    if (tracker_.state() != LockState::Locked) {
+    // Lost for long: look for the comb again. A comb just found gets a second
+    // stretch: the first may hold only the start of the signal, whose first
+    // boundary has nothing before it to show.
+    if (tracker_.state() != LockState::Locked && ++failedScans_ >= kScansBeforeComb) {
+      failedScans_ = 0;
       tracker_.reset();
       combFrom_ = scanFrom_;
       lastComb_ = CoarseShift{};

@@ -80,6 +80,7 @@ class WholeReceiver {
   long long next_ = 0;           // number of the next boundary to find
   long long firstBoundary_ = 0;  // number of the first boundary of this sync
   int misses_ = 0;
+  int failedScans_ = 0;  // boundary searches in vain since the comb was found
   double lastBoundary_ = 0.0;
   long long pictures_ = 0;
 };

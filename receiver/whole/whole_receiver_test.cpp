@@ -125,6 +125,28 @@ INSTANTIATE_TEST_SUITE_P(ShiftsAndClocks, Reception,
                                            Case{-95.0, 900.0, 6.0, 0.55},
                                            Case{75.0, 300.0, 20.0, 0.78, channel::Fading::Moderate}));
 
+// Locked within three pictures of the signal's start, at the lowest SNR
+// reception is made for, anywhere in +-150 Hz: the samples arrive as live, up
+// to the end of the third picture and no further.
+TEST(Reception, LocksWithinThreePictures) {
+  for (double shift : {-150.0, -40.0, 18.75, 97.0, 150.0}) {
+    channel::ChannelSettings settings;
+    settings.shiftHz = shift;
+    settings.snrDb = 6.0;
+    settings.clockPpm = 500.0;
+    const Sent sent = send({"portrait", "shapes", "landscape", "portrait"}, settings);
+    const std::size_t end = 4 * static_cast<std::size_t>(kCaptureSamples);  // the silent period and three pictures
+    ASSERT_GT(sent.received.size(), end);
+    WholeReceiver receiver;
+    std::vector<WholePicture> got;
+    for (std::size_t at = 0; at < end; at += 960) {
+      receiver.push(std::span<const std::int16_t>(sent.received.data() + at, std::min<std::size_t>(960, end - at)), got);
+    }
+    EXPECT_EQ(receiver.tracker().state(), LockState::Locked) << "shift " << shift;
+    EXPECT_NEAR(receiver.shiftHz(), shift, 4.0) << "shift " << shift;
+  }
+}
+
 TEST(Reception, PictureStartsAtTheBoundary) {
   channel::ChannelSettings settings;
   settings.shiftHz = 25.0;
