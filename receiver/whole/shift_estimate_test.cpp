@@ -42,8 +42,10 @@ struct Errors {
   double exactBias = 0.0, exactWorst = 0.0;  // the rest line with the true shift removed
 };
 
-Errors measure(const std::string& name, double snrDb, double shiftHz, std::uint64_t seed, int pictures) {
+Errors measure(const std::string& name, double snrDb, double shiftHz, std::uint64_t seed, int pictures,
+               double driftHzPerSecond) {
   channel::ChannelSettings settings;
+  settings.driftHzPerSecond = driftHzPerSecond;
   if (snrDb < 99.0) settings.snrDb = snrDb;
   settings.shiftHz = shiftHz;
   settings.seed = seed;
@@ -73,7 +75,8 @@ Errors measure(const std::string& name, double snrDb, double shiftHz, std::uint6
   }
   e.restMean /= n;
   e.exactBias /= n;
-  e.trackEnd = receiver.shiftHz() - shiftHz;
+  // A drifting channel has moved on by the end of the input.
+  e.trackEnd = receiver.shiftHz() - (shiftHz + driftHzPerSecond * static_cast<double>(sent.received.size()) / kRxSampleRate);
   return e;
 }
 
@@ -81,16 +84,18 @@ struct Case {
   std::string picture;
   double snrDb;  // 100: no noise
   int pictures = 6;
+  double driftHzPerSecond = 0.0;
 };
 
-// Prints the figures; the shift goal is checked at 10 dB. Not yet met (the
-// track ends 0.8 Hz off on average, 1.5 Hz at worst, on the mixed pictures;
-// 2.5 Hz on the colour bars): run with --gtest_also_run_disabled_tests to
-// measure, and enable once it passes.
+// Prints the figures; the shift goal is checked at 10 dB. Not yet met: the
+// track ends 0.7 Hz off on average, 2 Hz at worst, on the mixed pictures at
+// 10 dB (each picture's rest line alone scatters by about 1.8 Hz there), and
+// 1.6..1.9 Hz behind a channel drifting by 0.2 Hz/s. Run with
+// --gtest_also_run_disabled_tests to measure, and enable once it passes.
 TEST(ShiftEstimate, DISABLED_WithinHalfAHertzAtTenDecibels) {
   const std::vector<Case> cases = {{"mixed", 100}, {"bars", 100}, {"grey", 100}, {"mixed", 10},
                                    {"bars", 10},   {"grey", 10},  {"mixed", 6},
-                                   {"mixed", 10, 12}};
+                                   {"mixed", 10, 12}, {"mixed", 10, 12, 0.2}, {"mixed", 10, 12, -0.2}};
   const std::vector<double> shifts = {-131.0, -40.0, 0.0, 18.75, 75.0, 142.0};
   for (const Case& c : cases) {
     double trackWorst = 0.0, trackSum = 0.0, restSum = 0.0, restWorst = 0.0, biasSum = 0.0, biasWorst = 0.0;
@@ -98,7 +103,7 @@ TEST(ShiftEstimate, DISABLED_WithinHalfAHertzAtTenDecibels) {
     for (double shift : shifts) {
       for (std::uint64_t seed : {1u, 2u}) {
         if (c.snrDb >= 99.0 && seed > 1) continue;
-        const Errors e = measure(c.picture, c.snrDb, shift, seed, c.pictures);
+        const Errors e = measure(c.picture, c.snrDb, shift, seed, c.pictures, c.driftHzPerSecond);
         trackWorst = std::max(trackWorst, std::abs(e.trackEnd));
         trackSum += std::abs(e.trackEnd);
         restSum += e.restMean;
@@ -111,8 +116,8 @@ TEST(ShiftEstimate, DISABLED_WithinHalfAHertzAtTenDecibels) {
         }
       }
     }
-    std::printf("%-6s %5.0f dB %2d pictures  track |err| mean %.2f worst %.2f  rest mean %+.2f worst %.2f  exact-shift bias %+.2f worst %.2f Hz\n",
-                c.picture.c_str(), c.snrDb, c.pictures, trackSum / runs, trackWorst, restSum / runs, restWorst, biasSum / runs,
+    std::printf("%-6s %5.0f dB %2d pictures drift %+.1f Hz/s  track |err| mean %.2f worst %.2f  rest mean %+.2f worst %.2f  exact-shift bias %+.2f worst %.2f Hz\n",
+                c.picture.c_str(), c.snrDb, c.pictures, c.driftHzPerSecond, trackSum / runs, trackWorst, restSum / runs, restWorst, biasSum / runs,
                 biasWorst);
   }
 }
