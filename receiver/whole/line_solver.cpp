@@ -85,9 +85,16 @@ LineSolver::LineSolver() {
     restColumn_[r] = full[r * wide] + full[r * wide + kPictureLines + 1];
   }
   solution_ = leastSquares(model_, kPhaseSteps, kPictureLines);
-  solutionByStep_.resize(solution_.size());
-  for (int t = 0; t < kPictureLines; ++t) {
-    for (int r = 0; r < kPhaseSteps; ++r) solutionByStep_[r * kPictureLines + t] = solution_[t * kPhaseSteps + r];
+  // M^T M, tridiagonal, factored as L D L^T.
+  auto normal = [&](int a, int b) {
+    double sum = 0.0;
+    for (int r = 0; r < kPhaseSteps; ++r) sum += model_[r * kPictureLines + a] * model_[r * kPictureLines + b];
+    return sum;
+  };
+  diagonal_[0] = normal(0, 0);
+  for (int t = 1; t < kPictureLines; ++t) {
+    lower_[t] = normal(t, t - 1) / diagonal_[t - 1];
+    diagonal_[t] = normal(t, t) - lower_[t] * lower_[t] * diagonal_[t - 1];
   }
   for (int t = 0; t < kPictureLines; ++t) {
     double s = 0.0;
@@ -111,14 +118,17 @@ void LineSolver::solve(const std::array<double, kPhaseSteps>& steps, double rest
                        std::array<double, kPictureLines>& advances, double& residual) const {
   std::array<double, kPhaseSteps> y;
   for (int r = 0; r < kPhaseSteps; ++r) y[r] = steps[r] - restColumn_[r] * rest;
-  // Step by step over all lines at once (each line's sum still runs over the
-  // steps in order), so the lines go side by side.
-  advances.fill(0.0);
+  // M^T y: each step involves at most the lines around r / 2.
+  std::array<double, kPictureLines> b{};
   for (int r = 0; r < kPhaseSteps; ++r) {
-    const double* column = solutionByStep_.data() + r * kPictureLines;
-    const double yr = y[r];
-    for (int t = 0; t < kPictureLines; ++t) advances[t] += column[t] * yr;
+    const double* m = model_.data() + r * kPictureLines;
+    const int t = r / 2;
+    for (int c = std::max(0, t - 1); c <= std::min(kPictureLines - 1, t + 1); ++c) b[c] += m[c] * y[r];
   }
+  // L D L^T x = b.
+  for (int t = 1; t < kPictureLines; ++t) b[t] -= lower_[t] * b[t - 1];
+  advances[kPictureLines - 1] = b[kPictureLines - 1] / diagonal_[kPictureLines - 1];
+  for (int t = kPictureLines - 2; t >= 0; --t) advances[t] = b[t] / diagonal_[t] - lower_[t + 1] * advances[t + 1];
   double e = 0.0;
   for (int r = 0; r < kPhaseSteps; ++r) {
     double fit = 0.0;

@@ -46,7 +46,11 @@ class LineSolver {
  private:
   // Rows of the solution: lines 1..47 from steps less rest column.
   std::vector<double> solution_;        // 47 x 94
-  std::vector<double> solutionByStep_;  // the same, 94 x 47
+  // Each step involves at most two neighbouring lines, so the normal
+  // equations are tridiagonal: their L D L^T factors solve in a few hundred
+  // operations instead of a product with the whole solution matrix.
+  std::array<double, kPictureLines> diagonal_{};  // D
+  std::array<double, kPictureLines> lower_{};     // L below the diagonal (lower_[0] unused)
   std::array<double, kPhaseSteps> restColumn_{};
   std::vector<double> model_;                  // 94 x 47
   std::array<double, kPhaseSteps> restRow_{};  // rest from steps (with the lines free)

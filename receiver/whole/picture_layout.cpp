@@ -29,7 +29,7 @@ struct ColourInverse {
 std::uint8_t toByte(double v) {
   if (!(v > 0.0)) return 0;
   if (v >= 255.0) return 255;
-  return static_cast<std::uint8_t>(std::lround(v));
+  return static_cast<std::uint8_t>(v + 0.5);  // v > 0: the nearest, halves up
 }
 
 }  // namespace
