@@ -7,68 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "channel/channel_simulator.h"
-#include "platform/sound_file/resampler.h"
 #include "quality/picture_compare.h"
-#include "quality/test_pictures.h"
-#include "receiver/whole/whole_receiver.h"
-#include "transmitter/signal/modulator.h"
+#include "receiver/whole/reception_support.h"
 
 namespace kal {
 namespace {
 
-// The capture bitmap of a picture: bottom-up rows of blue, green, red bytes.
-std::vector<std::uint8_t> captureBitmap(const std::vector<std::uint8_t>& rgb) {
-  std::vector<std::uint8_t> bitmap(kCaptureBitmapBytes);
-  for (int y = 0; y < kSourceHeight; ++y) {
-    for (int x = 0; x < kSourceWidth; ++x) {
-      const std::uint8_t* p = &rgb[(y * kSourceWidth + x) * 3];
-      std::uint8_t* q = &bitmap[(kSourceHeight - 1 - y) * kCaptureRowBytes + x * 3];
-      q[0] = p[2];
-      q[1] = p[1];
-      q[2] = p[0];
-    }
-  }
-  return bitmap;
-}
-
-struct Sent {
-  std::vector<std::vector<std::uint8_t>> pictures;  // in the order sent
-  std::vector<std::int16_t> received;               // at 9600 samples/s
-};
-
-// One silent period, then the pictures, through the channel, as the receiver
-// records it.
-Sent send(const std::vector<std::string>& names, const channel::ChannelSettings& settings) {
-  Sent sent;
-  std::vector<float> signal(kTxSamplesPerPicture, 0.0f);
-  std::vector<std::int16_t> period(kTxSamplesPerPicture);
-  for (const std::string& name : names) {
-    sent.pictures.push_back(quality::drawTestPicture(name));
-    const std::vector<std::uint8_t> bitmap = captureBitmap(sent.pictures.back());
-    modulate(std::span<const std::uint8_t, kCaptureBitmapBytes>(bitmap.data(), bitmap.size()),
-             std::span<std::int16_t, kTxSamplesPerPicture>(period.data(), period.size()));
-    signal.insert(signal.end(), period.begin(), period.end());
-  }
-  const std::vector<float> out = channel::simulateChannel(signal, kTxSampleRate, settings);
-  std::vector<std::int16_t> pcm;
-  channel::toPcm16(out, pcm);
-  Resampler resampler(kTxSampleRate, kRxSampleRate);
-  resampler.process(pcm, sent.received);
-  resampler.finish(sent.received);
-  return sent;
-}
-
-std::vector<WholePicture> receive(const std::vector<std::int16_t>& samples, WholeReceiver& receiver) {
-  std::vector<WholePicture> pictures;
-  // Pieces of an odd size, as a pipe delivers them.
-  for (std::size_t at = 0; at < samples.size(); at += 3001) {
-    receiver.push(std::span<const std::int16_t>(samples.data() + at, std::min<std::size_t>(3001, samples.size() - at)),
-                  pictures);
-  }
-  receiver.finish(pictures);
-  return pictures;
-}
+using testing::receive;
+using testing::send;
+using testing::Sent;
 
 // Which sent picture a received one is: its start against the first picture's.
 int sentIndex(const WholePicture& p, double clockPpm) {
