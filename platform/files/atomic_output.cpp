@@ -25,12 +25,6 @@ void refuseNonRegular(const struct stat& st) {
   }
 }
 
-mode_t currentUmask() {
-  // The process umask can only be read by setting it; put it straight back.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return mask;
-}
 
 // Makes the rename itself durable; a folder that cannot be synced (some
 // network file systems) is no reason to fail.
@@ -77,7 +71,7 @@ AtomicOutput::AtomicOutput(std::string path) : path_(std::move(path)) {
     ::fchmod(fd_, st.st_mode & 07777);
   } else {
     // mkstemp makes the file private; give it the permissions a plain create would.
-    ::fchmod(fd_, 0666 & ~currentUmask());
+    ::fchmod(fd_, newFileMode());
   }
 }
 

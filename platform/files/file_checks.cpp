@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <fstream>
+#include <string>
 
 namespace kal {
 
@@ -49,6 +51,19 @@ void requireRegularInput(const std::string& path) {
   if (!S_ISREG(st.st_mode)) {
     throw FileCheckError("is " + fileKind(st.st_mode) + ", not a regular file");
   }
+}
+
+unsigned newFileMode() {
+  // Linux says the umask in /proc/self/status; elsewhere it can only be read
+  // by setting it.
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("Umask:", 0) == 0) return 0666u & ~static_cast<unsigned>(std::stoul(line.substr(6), nullptr, 8));
+  }
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666u & ~static_cast<unsigned>(mask);
 }
 
 }  // namespace kal

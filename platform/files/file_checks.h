@@ -34,4 +34,9 @@ bool sameFile(const std::string& a, const std::string& b);
 // stream where a file is needed. A missing path passes: opening it tells.
 void requireRegularInput(const std::string& path);
 
+// The permission bits a plain create gives a new file: 0666 less the umask.
+// Files written under a private temporary name get these before they are put
+// in place. Read without changing the umask, so other threads are not upset.
+unsigned newFileMode();
+
 }  // namespace kal

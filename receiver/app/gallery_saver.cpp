@@ -6,6 +6,10 @@
 #include <QMetaObject>
 #include <QTemporaryFile>
 
+#include <sys/stat.h>
+
+#include "platform/files/file_checks.h"
+
 namespace kal {
 
 // Lives on the saver's thread.
@@ -68,6 +72,8 @@ QString GallerySaver::write(const QImage& picture, const QString& folder, const 
     error = file.errorString();
     return QString();
   }
+  // The temporary file is private; the picture gets what a plain create gives.
+  ::fchmod(file.handle(), newFileMode());
   if (!picture.save(&file, "PNG") || !file.flush() || file.error() != QFileDevice::NoError) {
     error = file.error() != QFileDevice::NoError ? file.errorString() : QStringLiteral("could not write the picture");
     return QString();

@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -145,6 +146,7 @@ void StationWindowTest::autoTuneOffKeepsTheTwoPicturesExactly() {
 }
 
 void StationWindowTest::galleryKeepsGoodPicturesByTime() {
+  ::umask(022);
   QTemporaryDir gallery;
   const QString folder = gallery.filePath(QStringLiteral("new/Kalvox"));  // made on the first save
   MainDialog d;
@@ -164,6 +166,10 @@ void StationWindowTest::galleryKeepsGoodPicturesByTime() {
   const QImage saved(QDir(folder).filePath(files.first()));
   QCOMPARE(saved.size(), QSize(kSourceWidth, kSourceHeight));
   QCOMPARE(saved.convertToFormat(QImage::Format_RGB888).pixel(0, 0), qRgb(1, 8, 15));
+  // Readable by others, as any new file under this umask.
+  struct stat st {};
+  QCOMPARE(::stat(QFile::encodeName(QDir(folder).filePath(files.first())).constData(), &st), 0);
+  QCOMPARE(st.st_mode & 0777, 0644u);
 
   // The strip: the newest first; a click opens it, the button the folder.
   const QStringList shown = s->gallery()->paths();
