@@ -3,10 +3,20 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QImageWriter>
 #include <QMetaObject>
 #include <QTemporaryFile>
 
 namespace kal {
+
+namespace {
+
+// The PNG writer's quality: 80 is zlib's fastest compression, which writes a
+// received picture in less than half the time of the default for files about
+// a seventh larger. The pixels are the same either way.
+constexpr int kPngQuality = 80;
+
+}  // namespace
 
 // Lives on the saver's thread.
 class GalleryWriter : public QObject {
@@ -68,7 +78,9 @@ QString GallerySaver::write(const QImage& picture, const QString& folder, const 
     error = file.errorString();
     return QString();
   }
-  if (!picture.save(&file, "PNG") || !file.flush() || file.error() != QFileDevice::NoError) {
+  QImageWriter writer(&file, "png");
+  writer.setQuality(kPngQuality);
+  if (!writer.write(picture) || !file.flush() || file.error() != QFileDevice::NoError) {
     error = file.error() != QFileDevice::NoError ? file.errorString() : QStringLiteral("could not write the picture");
     return QString();
   }

@@ -8,10 +8,12 @@
 #include <QImage>
 #include <QWidget>
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
 
+#include "formats/picture_signal.h"
 #include "receiver/station/waterfall_colours.h"
 #include "receiver/station/waterfall_rows.h"
 
@@ -46,6 +48,7 @@ class WaterfallView : public QWidget {
  private:
   QRect waterfallRect() const { return QRect(0, kRulerHeight, kColumns, kRows); }
   QRect rulerRect() const { return QRect(0, 0, kColumns, kRulerHeight); }
+  std::array<int, kCarrierCount> markerColumns(double shiftHz) const;
 
   WaterfallRows spectrum_;
   WaterfallColours colours_;
@@ -54,6 +57,7 @@ class WaterfallView : public QWidget {
   int head_ = 0;
   long long rowsDrawn_ = 0;
   double shift_ = 0.0;
+  std::array<int, kCarrierCount> markerColumns_{};  // where the ruler has them
 };
 
 }  // namespace kal
