@@ -54,6 +54,7 @@ void WaterfallView::setShift(double hz) {
   const std::array<int, kCarrierCount> columns = markerColumns(hz);
   if (columns == markerColumns_) return;
   markerColumns_ = columns;
+  ++rulerRedrawsAsked_;
   update(rulerRect());
 }
 

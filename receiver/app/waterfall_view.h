@@ -40,6 +40,8 @@ class WaterfallView : public QWidget {
   // The waterfall as drawn, newest row on top (tests).
   QImage rows() const;
   long long rowsDrawn() const { return rowsDrawn_; }
+  // Times the ruler was asked to repaint for a new shift (tests).
+  long long rulerRedrawsAsked() const { return rulerRedrawsAsked_; }
   int columnOf(double hz) const;
 
  protected:
@@ -58,6 +60,7 @@ class WaterfallView : public QWidget {
   long long rowsDrawn_ = 0;
   double shift_ = 0.0;
   std::array<int, kCarrierCount> markerColumns_{};  // where the ruler has them
+  long long rulerRedrawsAsked_ = 0;
 };
 
 }  // namespace kal
