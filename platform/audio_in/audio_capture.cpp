@@ -9,9 +9,11 @@ namespace kal {
 namespace {
 
 // How much sound one read takes: the sound server wakes the program (and its
-// level meter and waterfall redraw) once for each. A tenth of a second is far
-// below the 1.28 s of a capture buffer.
-constexpr qint64 kReadMicroseconds = 100000;
+// level meter and waterfall redraw) once for each, and every wake has a cost
+// of its own. 160 ms is two rows of the receiving station's waterfall (a row
+// each 80 ms), so it moves on by an even two rows a time, six times a second;
+// far below the 1.28 s of a capture buffer.
+constexpr qint64 kReadMicroseconds = 160000;
 
 bool toDeviceFormat(QAudioFormat::SampleFormat in, DeviceSampleFormat& out) {
   switch (in) {
