@@ -66,7 +66,9 @@ LevelMeter::Look LevelMeter::lookNow() const {
   look.colour = level_.clipped ? 2 : level_.peakDbfs > -3.0 ? 1 : 0;
   look.clip = clipShown();
   // The figure by what it says; its text is only made when that changes.
-  look.figure = look.clip ? kClipFigure : level_.rmsDbfs <= InputLevel::kSilence ? kSilentFigure : std::lround(level_.rmsDbfs);
+  look.figure = look.clip                                ? kClipFigure
+                : level_.rmsDbfs <= InputLevel::kSilence ? kSilentFigure
+                                                         : std::lround(level_.rmsDbfs);
   return look;
 }
 
@@ -100,8 +102,7 @@ void LevelMeter::paintEvent(QPaintEvent*) {
   // The figure: laid out and drawn once for each text, then copied.
   const QRect area(barWidth, 0, width() - barWidth, height());
   const qreal ratio = devicePixelRatioF();
-  if (figure_.isNull() || look.figure != drawn_.figure ||
-      figure_.size() != area.size() * ratio) {
+  if (figure_.isNull() || look.figure != drawn_.figure || figure_.size() != area.size() * ratio) {
     figure_ = QPixmap(area.size() * ratio);
     figure_.setDevicePixelRatio(ratio);
     QPainter text(&figure_);

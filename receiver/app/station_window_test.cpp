@@ -180,7 +180,8 @@ void StationWindowTest::galleryKeepsGoodPicturesByTime() {
   // Every pixel as received: the file's compression loses nothing.
   QImage sent(kSourceWidth, kSourceHeight, QImage::Format_RGB888);
   for (int y = 0; y < kSourceHeight; ++y)
-    for (int x = 0; x < kSourceWidth * 3; ++x) sent.scanLine(y)[x] = static_cast<uchar>((y * kSourceWidth * 3 + x) * 7 + 1);
+    for (int x = 0; x < kSourceWidth * 3; ++x)
+      sent.scanLine(y)[x] = static_cast<uchar>((y * kSourceWidth * 3 + x) * 7 + 1);
   QCOMPARE(saved.convertToFormat(QImage::Format_RGB888), sent);
 
   // The strip: the newest first; a click opens it, the button the folder.
