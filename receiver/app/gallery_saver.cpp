@@ -12,8 +12,8 @@ namespace kal {
 namespace {
 
 // The PNG writer's quality: 80 is zlib's fastest compression, which writes a
-// received picture in less than half the time of the default for files about
-// a seventh larger. The pixels are the same either way.
+// received picture in a half to a third of the time of the default, for files
+// about a sixth larger. The pixels are the same either way.
 constexpr int kPngQuality = 80;
 
 }  // namespace
