@@ -9,9 +9,11 @@ namespace kal {
 namespace {
 
 // How much sound one read takes: the sound server wakes the program (and its
-// level meter and waterfall redraw) once for each. A tenth of a second is far
-// below the 1.28 s of a capture buffer.
-constexpr qint64 kReadMicroseconds = 100000;
+// level meter and waterfall redraw) once for each, and every wake has a cost
+// of its own. 160 ms is two rows of the receiving station's waterfall (a row
+// each 80 ms), so it moves on by an even two rows a time, six times a second;
+// far below the 1.28 s of a capture buffer.
+constexpr qint64 kReadMicroseconds = 160000;
 
 bool toDeviceFormat(QAudioFormat::SampleFormat in, DeviceSampleFormat& out) {
   switch (in) {
@@ -96,6 +98,8 @@ bool AudioCapture::open(const QAudioDevice& device) {
 
   source_ = new QAudioSource(device_, format, this);
   source_->setBufferSize(static_cast<qsizetype>(format.bytesForDuration(kReadMicroseconds)));
+  // Room for a few reads' worth at once, whole frames.
+  readBytes_ = static_cast<std::size_t>(format.bytesForDuration(4 * kReadMicroseconds));
   connect(source_, &QAudioSource::stateChanged, this, &AudioCapture::onStateChanged);
   io_ = source_->start();
   if (!io_ || source_->error() != QAudio::NoError) {
@@ -127,11 +131,19 @@ void AudioCapture::stop() {
 
 void AudioCapture::readAvailable() {
   if (!io_) return;
-  const QByteArray bytes = io_->readAll();
-  if (bytes.isEmpty()) return;
+  // Into the same buffer every time, and no second call to find the device
+  // empty once a read has come back short.
+  std::size_t got = 0;
+  for (;;) {
+    if (bytes_.size() - got < readBytes_) bytes_.resize(got + readBytes_);
+    const qint64 n = io_->read(bytes_.data() + got, static_cast<qint64>(readBytes_));
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+    if (static_cast<std::size_t>(n) < readBytes_) break;
+  }
+  if (got == 0) return;
   mono_.clear();
-  appendMonoInt16(std::as_bytes(std::span(bytes.constData(), static_cast<std::size_t>(bytes.size()))), format_,
-                  channels_, mono_);
+  appendMonoInt16(std::as_bytes(std::span(bytes_.data(), got)), format_, channels_, mono_);
   if (resampler_) {
     resampled_.clear();
     resampler_->process(mono_, resampled_);

@@ -90,6 +90,8 @@ class AudioCapture : public QObject {
   int channels_ = 1;
   std::unique_ptr<Resampler> resampler_;
   BlockCutter cutter_;
+  std::vector<char> bytes_;  // as read from the device
+  std::size_t readBytes_ = 0;
   std::vector<std::int16_t> mono_;
   std::vector<std::int16_t> resampled_;
   QString error_;

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QImageWriter>
 #include <QMetaObject>
 #include <QTemporaryFile>
 
@@ -11,6 +12,15 @@
 #include "platform/files/file_checks.h"
 
 namespace kal {
+
+namespace {
+
+// The PNG writer's quality: 80 is zlib's fastest compression, which writes a
+// received picture in a half to a third of the time of the default, for files
+// about a sixth larger. The pixels are the same either way.
+constexpr int kPngQuality = 80;
+
+}  // namespace
 
 // Lives on the saver's thread.
 class GalleryWriter : public QObject {
@@ -74,7 +84,9 @@ QString GallerySaver::write(const QImage& picture, const QString& folder, const 
   }
   // The temporary file is private; the picture gets what a plain create gives.
   ::fchmod(file.handle(), newFileMode());
-  if (!picture.save(&file, "PNG") || !file.flush() || file.error() != QFileDevice::NoError) {
+  QImageWriter writer(&file, "png");
+  writer.setQuality(kPngQuality);
+  if (!writer.write(picture) || !file.flush() || file.error() != QFileDevice::NoError) {
     error = file.error() != QFileDevice::NoError ? file.errorString() : QStringLiteral("could not write the picture");
     return QString();
   }

@@ -1,6 +1,7 @@
 // The picture area at the top left of the receiver window: shows the last drawn
 // picture, or black after the window was repainted in the Small size until the
-// next processed buffer draws again.
+// next processed buffer draws again. A picture is made ready for the screen
+// once, as it arrives, and the same picture again is not drawn again.
 #pragma once
 
 #include <QImage>
@@ -25,6 +26,7 @@ class ReceivedPictureArea : public QWidget {
 
  private:
   QImage shown_;
+  QImage screen_;  // shown_ in the screen's own pixel format
 };
 
 }  // namespace kal

@@ -259,7 +259,7 @@ void StationPanel::showTuning() {
   if (!reception_) {
     readout_->setText(tr("Shift: manual"));
     lock_->setText(QString());
-    lock_->setStyleSheet(QString());
+    if (!lock_->styleSheet().isEmpty()) lock_->setStyleSheet(QString());
     return;
   }
   readout_->setText(tr("Shift %1").arg(signedHz(tuning_.shiftHz)));
@@ -270,7 +270,9 @@ void StationPanel::showTuning() {
     case TuningLock::Locked: colour = "#30a040"; break;
   }
   lock_->setText(lockText());
-  lock_->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; border-radius: 3px; }").arg(colour));
+  // A new style sheet polishes the label again: only when the colour changes.
+  const QString style = QStringLiteral("QLabel { background: %1; color: white; border-radius: 3px; }").arg(colour);
+  if (lock_->styleSheet() != style) lock_->setStyleSheet(style);
 }
 
 QString StationPanel::readoutText() const { return readout_->text(); }
@@ -297,6 +299,7 @@ void StationPanel::picturesDone() {
                                 .arg(std::lround(picture.ppm))
                                 .arg(picture.quality, 0, 'f', 1);
     newest_ = image;
+    area_ = QImage();
     whole_->showPicture(image, caption);
     // The first whole picture is decoded while the sample clock is still
     // being measured: it is shown, but only the pictures after it are kept.
@@ -315,13 +318,16 @@ void StationPanel::onSaveFailed(const QString& folder, const QString& error) {
 }
 
 QImage StationPanel::areaPicture() const {
-  if (newest_.isNull()) return QImage();
+  // Fitted once for each new picture, not for every block that shows it.
+  if (newest_.isNull() || !area_.isNull()) return area_;
   QImage area(288, 192, QImage::Format_RGB888);
   area.fill(Qt::black);
   QPainter painter(&area);
   const QSize size = newest_.size().scaled(area.size(), Qt::KeepAspectRatio);
   painter.drawImage(QRect(QPoint((area.width() - size.width()) / 2, 0), size), newest_);
-  return area;
+  painter.end();
+  area_ = area;
+  return area_;
 }
 
 void StationPanel::finish() { saver_->finish(); }

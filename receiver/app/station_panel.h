@@ -130,6 +130,7 @@ class StationPanel : public QWidget {
   TuningStatus tuning_;
   std::vector<StationPicture> done_;
   QImage newest_;
+  mutable QImage area_;  // newest_ fitted into the two-picture area, once asked for
   std::function<GalleryPolicy::Clock::time_point()> now_;
   GalleryPolicy::Clock::time_point inputStart_;
   bool saveFailed_ = false;

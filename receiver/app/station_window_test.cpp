@@ -3,11 +3,14 @@
 // as it is; the gallery keeps the good pictures under their UTC names, shows
 // the newest eight and opens them; an unwritable or full gallery is said once
 // in the status line while reception goes on; the waterfall marks the
-// carriers where the shift puts them and the level meter shows clipping.
+// carriers where the shift puts them and the level meter shows clipping; the
+// meter and the ruler are drawn again only when what they show moves, and
+// then look as if drawn afresh.
 #include <QAction>
 #include <QCheckBox>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -70,6 +73,14 @@ class ScriptedReception : public AutoReception {
   long long blocks_ = 0;
 };
 
+// What a top-level widget has on screen (the window's surface, not a new
+// rendering of it), once its updates are drawn.
+QImage onScreen(QWidget& widget) {
+  widget.repaint();
+  const QImage image = widget.screen()->grabWindow(widget.winId()).toImage();
+  return image.convertToFormat(QImage::Format_RGB32);
+}
+
 // 2026-12-16 19:00:00 UTC
 const GalleryPolicy::Clock::time_point kStart{std::chrono::seconds(1797447600)};
 
@@ -85,6 +96,8 @@ class StationWindowTest : public QObject {
   void unwritableGalleryIsSaidOnceAndReceptionGoesOn_data();
   void unwritableGalleryIsSaidOnceAndReceptionGoesOn();
   void waterfallMarkersAndLevel();
+  void levelMeterRedrawnOnlyWhenItMoves();
+  void rulerRedrawnOnlyWhenAMarkerMoves();
   void optionsRememberedButNotTheCommandLines();
 
  private:
@@ -170,6 +183,12 @@ void StationWindowTest::galleryKeepsGoodPicturesByTime() {
   struct stat st {};
   QCOMPARE(::stat(QFile::encodeName(QDir(folder).filePath(files.first())).constData(), &st), 0);
   QCOMPARE(st.st_mode & 0777, 0644u);
+  // Every pixel as received: the file's compression loses nothing.
+  QImage sent(kSourceWidth, kSourceHeight, QImage::Format_RGB888);
+  for (int y = 0; y < kSourceHeight; ++y)
+    for (int x = 0; x < kSourceWidth * 3; ++x)
+      sent.scanLine(y)[x] = static_cast<uchar>((y * kSourceWidth * 3 + x) * 7 + 1);
+  QCOMPARE(saved.convertToFormat(QImage::Format_RGB888), sent);
 
   // The strip: the newest first; a click opens it, the button the folder.
   const QStringList shown = s->gallery()->paths();
@@ -283,6 +302,73 @@ void StationWindowTest::waterfallMarkersAndLevel() {
   meter.setLevel(measureLevel(quiet));
   QVERIFY(meter.clipShown());
   QCOMPARE(meter.text(), QStringLiteral("CLIP"));
+}
+
+void StationWindowTest::levelMeterRedrawnOnlyWhenItMoves() {
+  // Each level in turn, and whether it moves anything on a meter 400 pixels
+  // wide (5.2 pixels a dB): the bar, the peak mark, the colour or the figure.
+  struct Step {
+    const char* what;
+    double rms, peak;
+    bool clipped, redraw;
+  };
+  const Step steps[] = {
+      {"first level", -24.0, -10.0, false, true},
+      {"a hair lower: same pixel, same figure", -24.05, -10.0, false, false},
+      {"bar a pixel on, figure still -24", -23.5, -10.0, false, true},
+      {"lower peak: the held mark stays", -23.5, -12.0, false, false},
+      {"figure -23", -23.3, -10.0, false, true},
+      {"peak near full scale: yellow", -23.3, -2.0, false, true},
+      {"clipped: red, CLIP", -23.3, 0.0, true, true},
+      {"clipped again: nothing new", -23.3, 0.0, true, false},
+      {"no longer clipped: back to yellow, CLIP held", -23.3, -1.0, false, true},
+  };
+  LevelMeter meter, fresh;  // fresh is first drawn at the end
+  for (LevelMeter* m : {&meter, &fresh}) m->setFixedWidth(WaterfallView::kColumns);
+  meter.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&meter));
+  meter.repaint();
+  for (const Step& step : steps) {
+    const long long before = meter.redrawsAsked();
+    const InputLevel level{step.peak, step.rms, step.clipped};
+    meter.setLevel(level);
+    fresh.setLevel(level);
+    QVERIFY2((meter.redrawsAsked() > before) == step.redraw, step.what);
+    QCoreApplication::sendPostedEvents();  // draws what it was asked to
+  }
+  fresh.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+  const QImage drawn = onScreen(meter);
+  QVERIFY(!drawn.isNull());
+  QCOMPARE(drawn, onScreen(fresh));
+}
+
+void StationWindowTest::rulerRedrawnOnlyWhenAMarkerMoves() {
+  // The markers sit at 37.5 Hz times the carrier, 10 Hz a column: moved by
+  // -101 Hz they lie 9, 1.5, 4 or 6.5 Hz into a column, and a marker changes
+  // column only when the shift moves one of those across 10 (steps clear of
+  // exact column edges).
+  struct Step {
+    double shift;
+    bool redraw;
+  };
+  const Step steps[] = {{-101.0, true}, {-100.6, false}, {-100.4, false}, {-99.9, true}, {-99.9, false},
+                        {-99.0, false}, {-101.0, true},  {48.2, true},    {48.4, false}};
+  WaterfallView view;
+  view.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&view));
+  for (const Step& step : steps) {
+    const long long before = view.rulerRedrawsAsked();
+    view.setShift(step.shift);
+    QCOMPARE(view.shift(), step.shift);
+    QVERIFY2((view.rulerRedrawsAsked() > before) == step.redraw, qPrintable(QString::number(step.shift)));
+    QCoreApplication::sendPostedEvents();
+    WaterfallView fresh;
+    fresh.setShift(step.shift);
+    fresh.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+    QCOMPARE(view.screen()->grabWindow(view.winId()).toImage().convertToFormat(QImage::Format_RGB32), onScreen(fresh));
+  }
 }
 
 void StationWindowTest::optionsRememberedButNotTheCommandLines() {

@@ -12,6 +12,7 @@ namespace kal {
 WaterfallView::WaterfallView(QWidget* parent)
     : QWidget(parent), spectrum_(kColumns, kTopHz), ring_(kColumns, kRows, QImage::Format_RGB32) {
   ring_.fill(Qt::black);
+  markerColumns_ = markerColumns(shift_);
   setFixedSize(kColumns, kRulerHeight + kRows);
   // Every pixel is painted, so Qt need not clear behind it, and scrolling can
   // move what is already on screen.
@@ -49,7 +50,19 @@ void WaterfallView::pushSamples(std::span<const std::int16_t> samples) {
 void WaterfallView::setShift(double hz) {
   if (hz == shift_) return;
   shift_ = hz;
+  // The ruler is drawn again only when a marker moves to another column.
+  const std::array<int, kCarrierCount> columns = markerColumns(hz);
+  if (columns == markerColumns_) return;
+  markerColumns_ = columns;
+  ++rulerRedrawsAsked_;
   update(rulerRect());
+}
+
+std::array<int, kCarrierCount> WaterfallView::markerColumns(double shiftHz) const {
+  std::array<int, kCarrierCount> columns{};
+  const auto markers = carrierMarkers(shiftHz);
+  for (std::size_t i = 0; i < markers.size(); ++i) columns[i] = columnOf(markers[i].hz);
+  return columns;
 }
 
 QImage WaterfallView::rows() const {

@@ -8,10 +8,12 @@
 #include <QImage>
 #include <QWidget>
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
 
+#include "formats/picture_signal.h"
 #include "receiver/station/waterfall_colours.h"
 #include "receiver/station/waterfall_rows.h"
 
@@ -38,6 +40,8 @@ class WaterfallView : public QWidget {
   // The waterfall as drawn, newest row on top (tests).
   QImage rows() const;
   long long rowsDrawn() const { return rowsDrawn_; }
+  // Times the ruler was asked to repaint for a new shift (tests).
+  long long rulerRedrawsAsked() const { return rulerRedrawsAsked_; }
   int columnOf(double hz) const;
 
  protected:
@@ -46,6 +50,7 @@ class WaterfallView : public QWidget {
  private:
   QRect waterfallRect() const { return QRect(0, kRulerHeight, kColumns, kRows); }
   QRect rulerRect() const { return QRect(0, 0, kColumns, kRulerHeight); }
+  std::array<int, kCarrierCount> markerColumns(double shiftHz) const;
 
   WaterfallRows spectrum_;
   WaterfallColours colours_;
@@ -54,6 +59,8 @@ class WaterfallView : public QWidget {
   int head_ = 0;
   long long rowsDrawn_ = 0;
   double shift_ = 0.0;
+  std::array<int, kCarrierCount> markerColumns_{};  // where the ruler has them
+  long long rulerRedrawsAsked_ = 0;
 };
 
 }  // namespace kal
