@@ -8,7 +8,8 @@
 # shared machine counts less); how many times real time that is; and, for a
 # whole program, its real-time factor over that of the kernel benchmark doing
 # its central work (1.00: nothing but the kernel costs; below: start-up, files,
-# pictures and the rest). Live programs are measured as the share of one core
+# pictures and the rest), and for the exact transform its time over that of
+# FFTW's plan. Live programs are measured as the share of one core
 # they take over KAL_BENCH_LIVE_SECONDS (20) seconds of sending and receiving
 # through a private sound server, without a display (offscreen).
 set -euo pipefail
@@ -16,7 +17,7 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$(realpath -m "${1:-$ROOT/build}")
 LIVE_SECONDS=${KAL_BENCH_LIVE_SECONDS:-20}
 BENCHES=(modulator_bench receiver_chain_bench whole_receiver_bench waterfall_bench channel_simulator_bench
-  viewer_decode_bench rate_converter_bench)
+  receiver_fft256_bench viewer_decode_bench rate_converter_bench)
 
 [ -f "$BUILD/build.ninja" ] || cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$BUILD" --target "${BENCHES[@]}" kalvox kalvue kalcast -j"$(nproc)" >/dev/null
@@ -52,15 +53,17 @@ run_bench() {
       if ("realtime_factor" in col && $col["realtime_factor"] != "") rt = $col["realtime_factor"]
       else if ("realtime_x" in col && $col["realtime_x"] != "") rt = $col["realtime_x"]
       else if ("core_percent" in col && $col["core_percent"] != "") rt = 100 / $col["core_percent"]
-      printf "%s/%s %s %s %s\n", prog, name, $col["cpu_time"], $col["time_unit"], rt
+      # The exact transform against the FFTW plan goes in the last column.
+      ratio = ("ratio_to_fftw" in col && $col["ratio_to_fftw"] != "") ? sprintf("%.2f", $col["ratio_to_fftw"]) : ""
+      printf "%s/%s %s %s %s %s\n", prog, name, $col["cpu_time"], $col["time_unit"], rt, ratio
     }'
 }
 section "Kernel benchmarks (Google Benchmark, median of 3; time per iteration)"
 for program in "${BENCHES[@]}"; do
-  while read -r name cpu unit rt; do
+  while read -r name cpu unit rt ratio; do
     RT[$name]=$rt
     [ "$rt" = "-" ] || rt=$(printf '%.0fx' "$rt")
-    row "$name" "$(printf '%.3g %s' "$cpu" "$unit")" "$rt" ""
+    row "$name" "$(printf '%.3g %s' "$cpu" "$unit")" "$rt" "$ratio"
   done < <(run_bench "$program")
 done
 
