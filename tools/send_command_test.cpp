@@ -112,10 +112,16 @@ class SendCommandTest : public ::testing::Test {
   bool startRadio() {
     daemon_ = std::make_unique<testing::RigctldProcess>();
     if (!daemon_->running()) return false;
-    observer_ = std::make_unique<HamlibKey>(HamlibRadio::rigctld(daemon_->address()));
+    // A rigctld just started on a busy machine may not answer hamlib's first
+    // questions in time ("IO error"): a few tries.
     std::string error;
-    EXPECT_TRUE(observer_->open(&error)) << error;
-    return observer_->isOpen();
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      observer_ = std::make_unique<HamlibKey>(HamlibRadio::rigctld(daemon_->address()));
+      if (observer_->open(&error)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    ADD_FAILURE() << error;
+    return false;
   }
   // Waits up to `limit` for `condition`.
   template <typename Condition>
