@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/cpu/vector_dispatch.h"
 #include "receiver/demod/fft256.h"
@@ -44,6 +45,24 @@ using Floats8 = float __attribute__((vector_size(32)));
 // memcpy is split into halves and read back whole, which stalls).
 using UnalignedFloats8 = float __attribute__((vector_size(32), aligned(4), may_alias));
 
+// Clang keeps a vector type's own alignment through such a type (its
+// sanitizer calls the access misaligned): there, a plain copy. (Vectors go by
+// reference: by value, 32 bytes would depend on how the caller was compiled.)
+[[gnu::always_inline]] inline void loadFloats8(Floats8& v, const float* p) {
+#if defined(__clang__)
+  std::memcpy(&v, p, sizeof v);
+#else
+  v = *reinterpret_cast<const UnalignedFloats8*>(p);
+#endif
+}
+[[gnu::always_inline]] inline void storeFloats8(float* p, const Floats8& v) {
+#if defined(__clang__)
+  std::memcpy(p, &v, sizeof v);
+#else
+  *reinterpret_cast<UnalignedFloats8*>(p) = v;
+#endif
+}
+
 // Frequency shift: out = -h * sin and -h * cos of the mixer phase, each product
 // formed in double and rounded once to float.
 KAL_CLONES_AVX2
@@ -82,7 +101,7 @@ void discriminateLine(const float* __restrict re1, const float* __restrict im1, 
 // receives rows[i][j].
 [[gnu::always_inline]] inline void transpose8(const float* const* rows, float* out, int stride) {
   Floats8 r[8];
-  for (int i = 0; i < 8; ++i) r[i] = *reinterpret_cast<const UnalignedFloats8*>(rows[i]);
+  for (int i = 0; i < 8; ++i) loadFloats8(r[i], rows[i]);
   Floats8 t[8], u[8], o[8];
   for (int i = 0; i < 8; i += 2) {
     t[i] = __builtin_shufflevector(r[i], r[i + 1], 0, 8, 1, 9, 4, 12, 5, 13);
@@ -98,7 +117,7 @@ void discriminateLine(const float* __restrict re1, const float* __restrict im1, 
     o[i] = __builtin_shufflevector(u[i], u[i + 4], 0, 1, 2, 3, 8, 9, 10, 11);
     o[i + 4] = __builtin_shufflevector(u[i], u[i + 4], 4, 5, 6, 7, 12, 13, 14, 15);
   }
-  for (int j = 0; j < 8; ++j) *reinterpret_cast<UnalignedFloats8*>(out + j * stride) = o[j];
+  for (int j = 0; j < 8; ++j) storeFloats8(out + j * stride, o[j]);
 }
 
 // Copies the windows of eight lines into eight lanes of the interleaved batch:

@@ -117,6 +117,17 @@ static_assert(kSpreadColourSlots <= 16 && kColourSpread == 4);
 
 using UnalignedDoubles4 = double __attribute__((vector_size(32), aligned(8), may_alias));
 
+// Four doubles at any double's address, read whole. Clang keeps the vector's
+// own alignment through the type above (its sanitizer calls the access
+// misaligned): there, a plain copy.
+[[gnu::always_inline]] inline void loadDoubles4(Doubles4& v, const double* p) {
+#if defined(__clang__)
+  std::memcpy(&v, p, sizeof v);
+#else
+  v = *reinterpret_cast<const UnalignedDoubles4*>(p);
+#endif
+}
+
 KAL_CLONES_AVX2
 void demodulatedColourStage(const Demodulator& demodulator, double c, double l, double sat, double halfSat,
                             bool carryGroups, std::uint8_t* stage) {
@@ -144,7 +155,9 @@ void demodulatedColourStage(const Demodulator& demodulator, double c, double l, 
       const Doubles4 vb = {blue, blue, blue, blue};
       alignas(32) double redTerm[16], greenTerm[16];
       for (int j = 0; j < 16; j += 4) {
-        const Doubles4 red = *reinterpret_cast<const UnalignedDoubles4*>(disc + kRedFirstSlot + j) - vt;
+        Doubles4 red;
+        loadDoubles4(red, disc + kRedFirstSlot + j);
+        red -= vt;
         const Doubles4 r = red * vs / v200, g = (red + vb) * vh / v200;
         std::memcpy(redTerm + j, &r, sizeof r);
         std::memcpy(greenTerm + j, &g, sizeof g);
@@ -154,7 +167,8 @@ void demodulatedColourStage(const Demodulator& demodulator, double c, double l, 
       const double blueOnlyGreenTerm = (0.0 + blue) * halfSat / 200.0;
       const Doubles4 blueTerm = vb * vs / v200;
       for (int g = 0; g < kActiveGroups; ++g) {
-        const Doubles4 y = *reinterpret_cast<const UnalignedDoubles4*>(disc + kFirstSlot + 4 * g);
+        Doubles4 y;
+        loadDoubles4(y, disc + kFirstSlot + 4 * g);
         const double rt = g < kSpreadColourSlots ? redTerm[g] : zeroRedTerm;
         const double gt = g < kSpreadColourSlots ? greenTerm[g] : blueOnlyGreenTerm;
         const Doubles4 vrt = {rt, rt, rt, rt}, vgt = {gt, gt, gt, gt};
