@@ -131,12 +131,8 @@ void LineSolver::solve(const std::array<double, kPhaseSteps>& steps, double rest
   for (int t = kPictureLines - 2; t >= 0; --t) advances[t] = b[t] / diagonal_[t] - lower_[t + 1] * advances[t + 1];
   double e = 0.0;
   for (int r = 0; r < kPhaseSteps; ++r) {
-    double fit = 0.0;
-    const double* m = model_.data() + r * kPictureLines;
-    // Each step involves at most two lines.
-    const int t = r / 2;
-    for (int c = std::max(0, t - 1); c <= std::min(kPictureLines - 1, t + 1); ++c) fit += m[c] * advances[c];
-    e += (y[r] - fit) * (y[r] - fit);
+    const double left = steps[r] - modelStep(r, advances, rest);
+    e += left * left;
   }
   residual = e / kPhaseSteps;
 }

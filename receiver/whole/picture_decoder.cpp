@@ -21,8 +21,7 @@ constexpr bool kUndoLineTurn = false;
 // Share of a bin's noise power two windows half a line apart have in common.
 constexpr double kSharedNoise = 0.5;
 
-// Whether the rest line's reading is corrected for what its windows misread.
-constexpr bool kRestCrosstalk = true;
+// Rounds of correcting the rest line's reading for what its windows misread.
 constexpr int kCrosstalkPasses = 3;
 
 double centreValue(int i) { return isLumaIndex(i) ? kLumaCentreValue : kColourCentreValue; }
@@ -105,30 +104,29 @@ void PictureDecoder::decode(const SampleStream& stream, double start, double lin
   // What the windows beside the rest line misread on this picture: the edge
   // steps' errors, worked out from the lines there, correct those lines,
   // which give the errors again. Only the rest line's reading takes them.
-  if (kRestCrosstalk) {
-    const LineOffsets first = offsets_;
-    const double hzPerRadian = kHzPerValue / radiansPerValue;
-    std::array<double, kCarrierCount> restFix{};
-    for (int pass = 0; pass < kCrosstalkPasses; ++pass) {
-      crosstalk_.stepErrors(phasors_, offsets_, -kColourCentreValue * kHzPerValue, lumaMixer, start, line, solver_,
-                            pass > 0, stepErrors_);
-      for (int c = 0; c < kCarrierCount; ++c) {
-        const auto& e = stepErrors_[c];
-        for (int t = 0; t < kPictureLines; ++t) {
-          if (t == RestCrosstalk::kEdgeLines) t = kPictureLines - RestCrosstalk::kEdgeLines;
-          double fix = 0.0;
-          for (int i = 0; i < RestCrosstalk::kEdgeSteps; ++i) {
-            fix += solver_.lineWeight(t, RestCrosstalk::edgeStep(i)) * e[i];
-          }
-          offsets_[c][t] = first[c][t] - fix * hzPerRadian;
-        }
-        restFix[c] = 0.0;
+  const LineOffsets first = offsets_;
+  const double hzPerRadian = kHzPerValue / radiansPerValue;
+  for (int pass = 0; pass < kCrosstalkPasses; ++pass) {
+    crosstalk_.stepErrors(phasors_, offsets_, -kColourCentreValue * kHzPerValue, lumaMixer, start, line, solver_,
+                          pass > 0, stepErrors_);
+    if (pass + 1 == kCrosstalkPasses) break;
+    for (int c = 0; c < kCarrierCount; ++c) {
+      for (int t = 0; t < kPictureLines; ++t) {
+        if (t == RestCrosstalk::kEdgeLines) t = kPictureLines - RestCrosstalk::kEdgeLines;
+        double fix = 0.0;
         for (int i = 0; i < RestCrosstalk::kEdgeSteps; ++i) {
-          restFix[c] += solver_.restWeight(RestCrosstalk::edgeStep(i)) * e[i];
+          fix += solver_.lineWeight(t, RestCrosstalk::edgeStep(i)) * stepErrors_[c][i];
         }
+        offsets_[c][t] = first[c][t] - fix * hzPerRadian;
       }
     }
-    for (int c = 0; c < kCarrierCount; ++c) rests[c] -= restFix[c];
+  }
+  for (int c = 0; c < kCarrierCount; ++c) {
+    double fix = 0.0;
+    for (int i = 0; i < RestCrosstalk::kEdgeSteps; ++i) {
+      fix += solver_.restWeight(RestCrosstalk::edgeStep(i)) * stepErrors_[c][i];
+    }
+    rests[c] -= fix;
   }
 
   // The rest line's advance, beyond the expected one, of carrier k is

@@ -60,7 +60,6 @@ bool WholeReceiver::tryComb() {
                       std::abs(coarse.hz - lastComb_.hz) <= kCombAgreement;
   lastComb_ = coarse;
   if (agrees) {
-    failedScans_ = 0;
     tracker_.start(coarse.hz, static_cast<double>(combFrom_ + kCaptureSamples / 2) / kRxSampleRate);
     scanFrom_ = combFrom_ - kCaptureSamples / 2;
     lastComb_ = CoarseShift{};
