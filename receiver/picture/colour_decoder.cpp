@@ -311,18 +311,26 @@ void horizontalFilter(DisplayBuffer& display) { smoothComputedRows(display); }
 
 void verticalStep(DisplayBuffer& display, bool interpolate) { fillBetweenComputedRows(display, interpolate); }
 
+namespace {
+
+// What follows the colour passes, whichever planes they read.
+void filterAndFill(const ReceiverSettings& settings, DisplayBuffer& display) {
+  if (settings.horizontalFilter) horizontalFilter(display);
+  verticalStep(display, settings.verticalInterpolation);
+}
+
+}  // namespace
+
 void renderPicture(const std::array<SubLinePlanes, kSubLines>& planes, const ReceiverSettings& settings,
                    DisplayBuffer& display, bool carryGroups) {
   decodeColour(planes, settings, display, carryGroups);
-  if (settings.horizontalFilter) horizontalFilter(display);
-  verticalStep(display, settings.verticalInterpolation);
+  filterAndFill(settings, display);
 }
 
 void renderPicture(const Demodulator& demodulator, const ReceiverSettings& settings, DisplayBuffer& display,
                    bool carryGroups) {
   decodeColour(demodulator, settings, display, carryGroups);
-  if (settings.horizontalFilter) horizontalFilter(display);
-  verticalStep(display, settings.verticalInterpolation);
+  filterAndFill(settings, display);
 }
 
 }  // namespace kal
