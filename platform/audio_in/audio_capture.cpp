@@ -89,7 +89,7 @@ bool AudioCapture::open(const QAudioDevice& device) {
   channels_ = std::max(1, format.channelCount());
   if (format.sampleRate() != sampleRate_) {
     try {
-      resampler_ = std::make_unique<Resampler>(format.sampleRate(), sampleRate_);
+      resampler_ = makeRateConverter(format.sampleRate(), sampleRate_);
     } catch (const std::exception&) {
       error_ = tr("Cannot convert %1 samples/s of %2").arg(format.sampleRate()).arg(device_.description());
       return false;

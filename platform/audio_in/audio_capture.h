@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform/audio_in/block_cutter.h"
-#include "platform/sound_file/resampler.h"
+#include "platform/sound_file/rate_converter.h"
 #include "platform/audio_in/sample_convert.h"
 
 class QAudioSource;
@@ -88,7 +88,7 @@ class AudioCapture : public QObject {
   QPointer<QIODevice> io_;
   DeviceSampleFormat format_ = DeviceSampleFormat::Int16;
   int channels_ = 1;
-  std::unique_ptr<Resampler> resampler_;
+  std::unique_ptr<RateConverter> resampler_;
   BlockCutter cutter_;
   std::vector<char> bytes_;  // as read from the device
   std::size_t readBytes_ = 0;

@@ -10,16 +10,19 @@
 #include <span>
 #include <vector>
 
+#include "formats/picture_signal.h"
 #include "platform/sound_file/rate_converter.h"
 
 namespace kal {
 
 class DecimatorByFive final : public RateConverter {
  public:
-  static constexpr int kFactor = 5;
+  // The signal's sending rate down to its receiving rate.
+  static constexpr int kInputRate = kTxSampleRate;
+  static constexpr int kFactor = kTxSampleRate / kRxSampleRate;
+  static_assert(kFactor * kRxSampleRate == kTxSampleRate);
   static constexpr double kPassBandHz = 3600.0;
-  static constexpr double kStopBandHz = 4800.0;
-  static constexpr double kInputRate = 48000.0;
+  static constexpr double kStopBandHz = kRxSampleRate / 2.0;
 
   DecimatorByFive();
 

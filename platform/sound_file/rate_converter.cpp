@@ -6,7 +6,7 @@
 namespace kal {
 
 std::unique_ptr<RateConverter> makeRateConverter(double inputRate, double outputRate) {
-  if (inputRate == DecimatorByFive::kInputRate && outputRate * DecimatorByFive::kFactor == inputRate) {
+  if (inputRate == kTxSampleRate && outputRate == kRxSampleRate) {
     return std::make_unique<DecimatorByFive>();
   }
   return std::make_unique<Resampler>(inputRate, outputRate);

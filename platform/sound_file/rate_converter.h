@@ -19,7 +19,7 @@ class RateConverter {
   virtual void finish(std::vector<std::int16_t>& output) = 0;
 };
 
-// The converter for reading recordings: 48000 -> 9600 samples/s is the
+// The converter for recordings and live input: 48000 -> 9600 samples/s is the
 // decimating filter (DecimatorByFive), every other pair libsoxr at very high
 // quality (Resampler). Throws std::runtime_error if libsoxr refuses the rates.
 std::unique_ptr<RateConverter> makeRateConverter(double inputRate, double outputRate);
