@@ -15,7 +15,7 @@ constexpr std::size_t kChunkBytes = 16384;
 }  // namespace
 
 RawInput::RawInput(int fd, int rate, int outputRate) : fd_(fd), bytes_(kChunkBytes) {
-  if (rate != outputRate) resampler_ = std::make_unique<Resampler>(rate, outputRate);
+  if (rate != outputRate) resampler_ = makeRateConverter(rate, outputRate);
 }
 
 bool RawInput::refill() {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/sound_file/resampler.h"
+#include "platform/sound_file/rate_converter.h"
 
 namespace kal {
 
@@ -24,7 +24,7 @@ class RawInput {
   bool refill();
 
   int fd_;
-  std::unique_ptr<Resampler> resampler_;
+  std::unique_ptr<RateConverter> resampler_;
   std::vector<unsigned char> bytes_;
   std::size_t carried_ = 0;  // bytes of a sample split between two reads
   std::vector<std::int16_t> ready_;
