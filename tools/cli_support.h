@@ -1,6 +1,7 @@
 // Small helpers shared by the kalvox commands: option parsing, one-line errors
-// with exit status 2, output files that appear whole or not at all, picture
-// writing by file extension, and stopping cleanly on SIGINT, SIGTERM, SIGHUP.
+// with exit status 2, output files that appear whole or not at all, and
+// stopping cleanly on SIGINT, SIGTERM, SIGHUP. Nothing here needs Qt: pictures
+// are written by cli_images.h.
 #pragma once
 
 #include <functional>
@@ -11,9 +12,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-class QImage;
-class QGuiApplication;
 
 namespace kal {
 class AtomicOutput;
@@ -122,27 +120,6 @@ class AtomicOutputFile {
  private:
   std::string finalPath_;
   std::unique_ptr<AtomicOutput> out_;
-};
-
-// Writes `image` to `path` in the format its extension names (.png, .ppm,
-// .bmp), atomically: the picture is encoded in memory and written with every
-// write checked. Throws CommandError for another extension or a failed write.
-void writeImage(const QImage& image, const std::string& path);
-
-// A QGuiApplication for commands that draw text or use image plugins without
-// a display: uses the offscreen platform unless QT_QPA_PLATFORM is set.
-class OffscreenGui {
- public:
-  OffscreenGui();
-  ~OffscreenGui();
-  OffscreenGui(const OffscreenGui&) = delete;
-  OffscreenGui& operator=(const OffscreenGui&) = delete;
-
- private:
-  int argc_ = 1;
-  char name_[7] = "kalvox";
-  char* argv_[2] = {name_, nullptr};
-  std::unique_ptr<QGuiApplication> app_;
 };
 
 }  // namespace kal::cli

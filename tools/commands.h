@@ -1,5 +1,7 @@
 // The subcommands of kalvox. Each takes its own argv, argv[0] being the
 // command name, and returns the process exit status (0 ok, 2 bad input).
+// kalvox itself links decode and channel; the helper programs the rest
+// (command_dispatch.h).
 #pragma once
 
 namespace kal {
@@ -13,5 +15,10 @@ int runTestPicture(int argc, char** argv);
 int runCompare(int argc, char** argv);
 int runSend(int argc, char** argv);
 int runDevices(int argc, char** argv);
+
+// Whether a decode command line asks for pictures (--png, --png-dir,
+// --pictures), which only kalvox-pictures draws. A command line that does not
+// parse asks for none: the decode in kalvox reports its error.
+bool decodeWritesPictures(int argc, char** argv);
 
 }  // namespace kal

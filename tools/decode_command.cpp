@@ -2,7 +2,6 @@
 // one capture buffer at a time, into a movie file and pictures.
 #include <unistd.h>
 
-#include <QImage>
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -20,14 +19,12 @@
 #include "platform/sound_file/sound_file_reader.h"
 #include "platform/sound_file/sound_truncation.h"
 #include "receiver/picture/receiver_chain.h"
-#include "receiver/picture/receiver_image.h"
 #include "receiver/whole/whole_receiver.h"
 #include "tools/cli_support.h"
 #include "tools/command_options.h"
 #include "tools/commands.h"
-#include "tools/picture_folder.h"
+#include "tools/decode_pictures.h"
 #include "tools/raw_input.h"
-#include "tools/whole_pictures_output.h"
 
 namespace kal {
 namespace {
@@ -215,10 +212,8 @@ int decode(int argc, char** argv) {
   }
   std::optional<cli::AtomicOutputFile> movie;
   if (moviePath) movie.emplace(*moviePath);
-  std::optional<cli::PictureFolder> folder;
-  if (pngDir) folder.emplace(*pngDir, "png", args.has("--force"));
-  std::optional<WholePicturesOutput> whole;
-  if (picturesDir) whole.emplace(*picturesDir);
+  const std::unique_ptr<DecodePictures> pictures =
+      openDecodePictures({pngPath, pngDir, picturesDir, args.has("--force"), settings.screenSize});
   std::unique_ptr<WholeReceiver> automatic;
   if (autoTune || picturesDir) automatic = std::make_unique<WholeReceiver>();
   std::vector<WholePicture> done;
@@ -253,7 +248,7 @@ int decode(int argc, char** argv) {
       // last part of the input.
       automatic->push(std::span<const std::int16_t>(block.data(), got), done);
       for (const WholePicture& p : done) {
-        if (whole) whole->write(p);
+        if (pictures) pictures->whole(p);
         lastShift = p.shiftHz;
       }
       done.clear();
@@ -263,7 +258,7 @@ int decode(int argc, char** argv) {
       if (automatic) {
         automatic->finish(done);
         for (const WholePicture& p : done) {
-          if (whole) whole->write(p);
+          if (pictures) pictures->whole(p);
           lastShift = p.shiftHz;
         }
         done.clear();
@@ -277,11 +272,11 @@ int decode(int argc, char** argv) {
       }
     }
     ++buffers;
-    if (folder) folder->write(drawnImage(chain->display(), settings.screenSize), buffers);
+    if (pictures) pictures->drawn(chain->display(), buffers);
     progress.update(buffers);
   }
   progress.clear();
-  if (buffers == 0 && !(whole && whole->count() > 0)) {
+  if (buffers == 0 && !(pictures && pictures->wholeCount() > 0)) {
     fail(input, "shorter than one capture buffer (12288 samples at 9600 samples/s)");
   }
 
@@ -290,13 +285,11 @@ int decode(int argc, char** argv) {
     if (!chain->recorder().close()) fail(*moviePath, chain->recorder().error());
     movie->commit();
   }
-  if (pngPath) cli::writeImage(drawnImage(chain->display(), settings.screenSize), *pngPath);
-  if (folder) folder->keep();
-  if (whole) whole->keep();
+  if (pictures) pictures->finish(chain->display());
 
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   const double signal = static_cast<double>(buffers) * kCaptureSamples / kRxSampleRate;
-  const long long pictures = (pngPath ? 1 : 0) + (folder ? static_cast<long long>(folder->count()) : 0);
+  const long long drawn = (pngPath ? 1 : 0) + (pictures ? pictures->folderCount() : 0);
   std::string found;
   if (automatic) {
     char text[160];
@@ -305,16 +298,25 @@ int decode(int argc, char** argv) {
                   : automatic->tracker().state() == LockState::Locked ? "locked"
                                                                       : "locking");
     found = text;
-    if (whole) found += ", whole pictures " + std::to_string(whole->count());
+    if (picturesDir) found += ", whole pictures " + std::to_string(pictures->wholeCount());
   }
   std::printf(
       "kalvox decode: %lld buffer%s (%.2f s of signal), pictures %lld, movie frames %lld%s, %.3f s, %.0fx real time\n",
-      buffers, buffers == 1 ? "" : "s", signal, pictures, movie ? buffers : 0LL, found.c_str(), seconds,
+      buffers, buffers == 1 ? "" : "s", signal, drawn, movie ? buffers : 0LL, found.c_str(), seconds,
       seconds > 0 ? signal / seconds : 0.0);
   return 0;
 }
 
 }  // namespace
+
+bool decodeWritesPictures(int argc, char** argv) {
+  try {
+    const cli::ParsedArgs args = cli::parseArgs(argc, argv, optionsOf("decode"));
+    return !args.helpRequested && anyPicture({args.value("--png"), args.value("--png-dir"), args.value("--pictures")});
+  } catch (const cli::CommandError&) {
+    return false;
+  }
+}
 
 int runDecode(int argc, char** argv) {
   return cli::runCommand("decode", [&] { return decode(argc, argv); });

@@ -1,9 +1,11 @@
-// kalvox: the command-line tool. Each subcommand lives in its own file.
+// kalvox: the command-line tool. Each subcommand lives in its own file; those
+// that need Qt, FFmpeg or hamlib run in a helper program (command_dispatch.h).
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 
-#include "platform/startup/startup.h"
+#include "platform/startup/version_line.h"
+#include "tools/command_dispatch.h"
 #include "tools/commands.h"
 
 namespace {
@@ -41,18 +43,22 @@ int main(int argc, char** argv) {
     std::printf("%s\n", kal::versionLine("kalvox").c_str());
     return 0;
   }
-  struct Entry {
-    std::string_view name;
-    int (*run)(int, char**);
+  constexpr const char* kPictures = "kalvox-pictures";  // Qt's pictures
+  constexpr const char* kVideo = "kalvox-video";        // FFmpeg and Qt's pictures
+  constexpr const char* kRadio = "kalvox-radio";        // Qt Multimedia and hamlib
+  static constexpr kal::Command kCommands[] = {
+      {"encode", nullptr, kPictures},
+      {"decode", kal::runDecode, kPictures, kal::decodeWritesPictures},
+      {"view", nullptr, kVideo},
+      {"testcard", nullptr, kPictures},
+      {"channel", kal::runChannel},
+      {"testpicture", nullptr, kPictures},
+      {"compare", nullptr, kPictures},
+      {"send", nullptr, kRadio},
+      {"devices", nullptr, kRadio},
   };
-  static constexpr Entry kCommands[] = {
-      {"encode", kal::runEncode},     {"decode", kal::runDecode},   {"view", kal::runView},
-      {"testcard", kal::runTestCard}, {"channel", kal::runChannel}, {"testpicture", kal::runTestPicture},
-      {"compare", kal::runCompare},   {"send", kal::runSend},       {"devices", kal::runDevices},
-  };
-  for (const Entry& e : kCommands) {
-    if (command == e.name) return e.run(argc - 1, argv + 1);
-  }
+  const int status = kal::runCommandByName(kCommands, argc, argv);
+  if (status >= 0) return status;
   std::fprintf(stderr, "kalvox: unknown command '%s'\n", argv[1]);
   usage(stderr);
   return 2;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "tools/cli_images.h"
 #include "tools/cli_support.h"
 
 namespace kal::cli {

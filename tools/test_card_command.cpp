@@ -8,6 +8,7 @@
 #include <string>
 
 #include "formats/picture_signal.h"
+#include "tools/cli_images.h"
 #include "tools/cli_support.h"
 #include "tools/command_options.h"
 #include "tools/commands.h"

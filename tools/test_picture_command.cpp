@@ -5,6 +5,7 @@
 #include <string>
 
 #include "quality/test_pictures.h"
+#include "tools/cli_images.h"
 #include "tools/cli_support.h"
 #include "tools/command_options.h"
 #include "tools/commands.h"

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "tools/cli_images.h"
 #include "tools/cli_support.h"
 
 namespace kal {

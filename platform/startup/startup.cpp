@@ -55,8 +55,6 @@ const char* infoOption(int argc, char** argv) {
 
 }  // namespace
 
-std::string versionLine(std::string_view program) { return std::string(program) + " (Kalvox) " + KALVOX_VERSION; }
-
 bool haveDisplay() { return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM"); }
 
 int answerBeforeWindow(std::string_view program, const char* usage, int argc, char** argv) {

@@ -3,13 +3,11 @@
 // (instead of the window toolkit's abort).
 #pragma once
 
-#include <string>
 #include <string_view>
 
-namespace kal {
+#include "platform/startup/version_line.h"
 
-// "NAME (Kalvox) VERSION"
-std::string versionLine(std::string_view program);
+namespace kal {
 
 // Whether a window can be opened: a display named by DISPLAY or
 // WAYLAND_DISPLAY, or a platform chosen with QT_QPA_PLATFORM (offscreen, ...).
