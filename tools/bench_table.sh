@@ -109,6 +109,16 @@ for rate in 48000 9600; do
   t=$(cpu_seconds "$KALVOX" decode "$WORK/air$rate.wav")
   process_row "kalvox decode, $rate samples/s (${LONG} s)" "$t" "$LONG" receiver_chain_bench/ProcessedBuffer/0
 done
+# About an hour at 48000 samples/s (the 100 pictures sent 28 times), where
+# start-up weighs least.
+HOUR_REPEAT=28
+HOUR=$(awk -v n=$PERIODS -v r=$HOUR_REPEAT 'BEGIN { print n * r * 1.28 }')
+"$KALVOX" encode "$WORK"/pictures/*.png -o "$WORK/sent-hour.wav" --repeat $HOUR_REPEAT >/dev/null
+"$KALVOX" channel "$WORK/sent-hour.wav" "$WORK/air-hour.wav" --snr 20 --shift 0 >/dev/null
+rm "$WORK/sent-hour.wav"
+t=$(cpu_seconds "$KALVOX" decode "$WORK/air-hour.wav")
+process_row "kalvox decode, 48000 samples/s (${HOUR} s)" "$t" "$HOUR" receiver_chain_bench/ProcessedBuffer/0
+rm "$WORK/air-hour.wav"
 
 # --- Live: kalcast plays a 640 x 480 video at 25 frames/s into the private
 # sound server, kalvue receives from it; CPU ticks of each over the window.

@@ -138,13 +138,20 @@ KAL_CLONES_AVX2 void toSamples(const float* in, std::size_t count, std::int16_t*
 
 std::span<const float> DecimatorByFive::taps() { return kTapsAll; }
 
-DecimatorByFive::DecimatorByFive() : window_(kDelay, 0.0f) {}
+DecimatorByFive::DecimatorByFive() : window_(kDelay, 0.0f), filled_(kDelay) {}
+
+// The window grows to the largest input once; after that the input is
+// converted into place, with no filling beforehand.
+float* DecimatorByFive::extendWindow(std::size_t count) {
+  if (window_.size() < filled_ + count) window_.resize(filled_ + count);
+  float* end = window_.data() + filled_;
+  filled_ += count;
+  return end;
+}
 
 void DecimatorByFive::process(std::span<const std::int16_t> input, std::vector<std::int16_t>& output) {
   if (finished_) throw std::logic_error("DecimatorByFive::process after finish");
-  const std::size_t start = window_.size();
-  window_.resize(start + input.size());
-  toFloats(input.data(), input.size(), window_.data() + start);
+  toFloats(input.data(), input.size(), extendWindow(input.size()));
   inputs_ += static_cast<std::int64_t>(input.size());
   emit(output, std::numeric_limits<std::int64_t>::max());
 }
@@ -152,16 +159,17 @@ void DecimatorByFive::process(std::span<const std::int16_t> input, std::vector<s
 void DecimatorByFive::finish(std::vector<std::int16_t>& output) {
   if (finished_) return;
   finished_ = true;
-  window_.resize(window_.size() + kTaps, 0.0f);
+  std::fill_n(extendWindow(kTaps), kTaps, 0.0f);
   emit(output, (inputs_ + kFactor / 2) / kFactor);
   window_.clear();
+  filled_ = 0;
 }
 
 // Appends the outputs whose taps lie inside window_ (at most up to output
 // number `upTo`), then drops the input no later output needs.
 void DecimatorByFive::emit(std::vector<std::int16_t>& output, std::int64_t upTo) {
   std::size_t count = 0;
-  if (window_.size() >= next_ + kTaps) count = (window_.size() - next_ - kTaps) / kStride + 1;
+  if (filled_ >= next_ + kTaps) count = (filled_ - next_ - kTaps) / kStride + 1;
   count = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(count), upTo - outputs_));
   filtered_.resize(count);
   filterOutputs(window_.data() + next_, count, filtered_.data());
@@ -170,8 +178,10 @@ void DecimatorByFive::emit(std::vector<std::int16_t>& output, std::int64_t upTo)
   toSamples(filtered_.data(), count, output.data() + start);
   outputs_ += static_cast<std::int64_t>(count);
   next_ += count * kStride;
-  const std::size_t used = std::min(next_, window_.size());
-  window_.erase(window_.begin(), window_.begin() + static_cast<std::ptrdiff_t>(used));
+  const std::size_t used = std::min(next_, filled_);
+  std::copy(window_.begin() + static_cast<std::ptrdiff_t>(used), window_.begin() + static_cast<std::ptrdiff_t>(filled_),
+            window_.begin());
+  filled_ -= used;
   next_ -= used;
 }
 

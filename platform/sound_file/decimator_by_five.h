@@ -38,8 +38,11 @@ class DecimatorByFive final : public RateConverter {
 
  private:
   void emit(std::vector<std::int16_t>& output, std::int64_t upTo);
+  // Room for `count` more input samples at the end of the window.
+  float* extendWindow(std::size_t count);
 
-  std::vector<float> window_;  // input not yet used up, as floats
+  std::vector<float> window_;  // input not yet used up, as floats: its first filled_
+  std::size_t filled_ = 0;
   std::vector<float> filtered_;
   std::size_t next_ = 0;  // where in window_ the next output's taps start
   std::int64_t inputs_ = 0;
