@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <span>
 
 #include "platform/files/file_checks.h"
 
@@ -112,7 +113,15 @@ bool SoundFileReader::refill() {
     if (fileEnded_) return false;
     mono_.clear();
     sf_count_t frames = 0;
-    if (shortPath_ && channels_ == 1) {
+    std::span<const std::int16_t> input;
+    if (shortPath_ && channels_ == 1 && resampler_) {
+      // Straight into a buffer that keeps its size, so nothing is filled
+      // first: for a long recording this loop is a fair share of the whole
+      // decoding.
+      shortChunk_.resize(static_cast<std::size_t>(chunkFrames_));
+      frames = std::max<sf_count_t>(0, sf_readf_short(file_, shortChunk_.data(), chunkFrames_));
+      input = std::span<const std::int16_t>(shortChunk_.data(), static_cast<std::size_t>(frames));
+    } else if (shortPath_ && channels_ == 1) {
       // Straight into place: for a long recording this loop is a fair share
       // of the whole decoding.
       mono_.resize(static_cast<std::size_t>(chunkFrames_));
@@ -129,13 +138,14 @@ bool SoundFileReader::refill() {
         mono_.push_back(floatToSample(floatChunk_[f * channels_]));
       }
     }
+    if (input.empty()) input = mono_;
     if (frames <= 0) fileEnded_ = true;
     if (!resampler_) {
       pending_.swap(mono_);
     } else if (fileEnded_) {
       resampler_->finish(pending_);
     } else {
-      resampler_->process(mono_, pending_);
+      resampler_->process(input, pending_);
     }
     if (fileEnded_ && pending_.empty()) return false;
   }
