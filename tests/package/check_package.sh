@@ -32,6 +32,8 @@ icon_sizes=(16 22 24 32 48 64 128 256)
 expected=(usr/share/bash-completion/completions/kalvox usr/share/mime/packages/kalvox-movie.xml
           usr/share/doc/kalvox/copyright usr/share/doc/kalvox/changelog.gz)
 for p in "${programs[@]}"; do expected+=("usr/bin/$p" "usr/share/man/man1/$p.1.gz"); done
+# kalvox's helper programs, where kalvox looks for them.
+for p in kalvox-pictures kalvox-video kalvox-radio; do expected+=("usr/lib/kalvox/$p"); done
 for p in "${windowed[@]}"; do
   expected+=("usr/share/applications/$p.desktop" "usr/share/metainfo/org.kalvox.$p.metainfo.xml"
              "usr/share/icons/hicolor/scalable/apps/$p.svg")
