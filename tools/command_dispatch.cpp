@@ -18,8 +18,8 @@ namespace {
   if (!path.empty()) ::execv(path.c_str(), argv);
   const int error = path.empty() ? ENOENT : errno;
   std::fprintf(stderr, "kalvox %.*s: cannot run the helper program %s: %s (Kalvox is not completely installed)\n",
-               static_cast<int>(command.name.size()), command.name.data(),
-               path.empty() ? command.helper : path.c_str(), std::strerror(error));
+               static_cast<int>(command.name.size()), command.name.data(), path.empty() ? command.helper : path.c_str(),
+               std::strerror(error));
   std::fflush(stderr);
   ::_exit(2);
 }

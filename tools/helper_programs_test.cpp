@@ -41,8 +41,10 @@ TEST_F(HelperProgramsTest, KalvoxLoadsNeitherQtNorFfmpegNorHamlib) {
   };
   for (const Case& c : cases) {
     const std::string libraries = loadedLibraries(c.program);
-    for (const std::string& name : c.loads) EXPECT_NE(libraries.find(name), std::string::npos) << c.program << ": " << name;
-    for (const std::string& name : c.never) EXPECT_EQ(libraries.find(name), std::string::npos) << c.program << ": " << name;
+    for (const std::string& name : c.loads)
+      EXPECT_NE(libraries.find(name), std::string::npos) << c.program << ": " << name;
+    for (const std::string& name : c.never)
+      EXPECT_EQ(libraries.find(name), std::string::npos) << c.program << ": " << name;
   }
 }
 

@@ -5,7 +5,7 @@
 
 int main(int argc, char** argv) {
   static constexpr kal::Command kCommands[] = {
-      {"encode", kal::runEncode},   {"decode", kal::runDecode},   {"testcard", kal::runTestCard},
+      {"encode", kal::runEncode},           {"decode", kal::runDecode},   {"testcard", kal::runTestCard},
       {"testpicture", kal::runTestPicture}, {"compare", kal::runCompare},
   };
   return kal::helperMain("kalvox-pictures", kCommands, argc, argv);
