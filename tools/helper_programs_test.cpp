@@ -52,8 +52,10 @@ TEST_F(HelperProgramsTest, KalvoxLoadsNeitherQtNorFfmpegNorHamlib) {
 // to it (the helpers are found from where the program really is).
 TEST_F(HelperProgramsTest, EveryCommandRunsFromTheBuild) {
   fs::create_symlink(kalvox_, path("linked-kalvox"));
-  for (const std::string command :
-       {"encode", "decode", "view", "testcard", "testpicture", "compare", "channel", "send", "devices"}) {
+  std::vector<std::string> commands = {"encode", "decode", "view", "testcard", "testpicture", "compare", "channel"};
+  // A build without the Qt sound output has send and devices only to say so.
+  if (KAL_SOUND_COMMANDS) commands.insert(commands.end(), {"send", "devices"});
+  for (const std::string& command : commands) {
     EXPECT_EQ(kalvox(command + " --help"), 0) << command << ": " << lastError_;
     EXPECT_NE(lastOutput_.find("usage: kalvox " + command), std::string::npos) << command;
     const std::string viaLink = "cd '" + dir_.string() + "' && ./linked-kalvox " + command + " --help >/dev/null 2>&1";
