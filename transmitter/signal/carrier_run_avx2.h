@@ -3,6 +3,8 @@
 // single precision (sine8_float.h). x86-64 only.
 #pragma once
 
+#include <cstdint>
+
 namespace kal {
 
 // synthesiseRun for lines of up to kTurnLineMax sample pairs at amplitude
@@ -11,5 +13,9 @@ namespace kal {
 // (a tie or double rounding): the caller then makes the line another way.
 inline constexpr int kTurnLineMax = 1024;
 bool synthesiseRunTurnsAvx2(float& phi, float frequency, int count, double* sums, double amplitude);
+
+// The same at amplitude 1200 for sums held as 32-bit whole numbers. The phases
+// are checked one by one only for steps that may meet a tie (phase_ties.h).
+bool synthesiseLineAvx2(float& phi, float frequency, int count, std::int32_t* sums);
 
 }  // namespace kal
