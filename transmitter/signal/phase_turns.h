@@ -33,7 +33,7 @@ inline constexpr std::int64_t kWrapGrid = std::int64_t{1} << (phase_fix::kBits -
 struct Turn {
   std::int64_t lo = 0, hi = 0, change = 0;
   int steps = 0;
-  alignas(32) float offsets[kMaxTurnSteps];
+  alignas(32) float offsets[kMaxTurnSteps + 8];  // room for a whole block past the longest
 };
 
 // A run: while the sums stay in one binade [2^e, 2^(e+1)) and below the wrap,
@@ -45,7 +45,7 @@ __attribute__((always_inline)) inline std::int64_t runFrom(std::int64_t p, std::
                                                            std::int64_t& add, std::int64_t& end) {
   const std::int64_t sum = p + stepFix;
   const std::int64_t spacing = binade >> 23;
-  if (sum >= phase_fix::kWrapFrom || p % spacing != 0) return 0;
+  if (sum >= phase_fix::kWrapFrom || (p & (spacing - 1)) != 0) return 0;  // p >= 0, spacing a power of two
   add = (stepFix + spacing / 2) & -spacing;
   end = std::min(2 * binade, phase_fix::kWrapFrom);  // every sum stays below
   return (end - sum + add - 1) / add;
@@ -130,7 +130,7 @@ __attribute__((always_inline)) inline bool makeLineTurns(std::int64_t stepFix, L
     if (k > 0) {
       Turn& before = line.turns[k - 1];
       if (turn.steps == before.steps && turn.change == before.change &&
-          std::memcmp(turn.offsets, before.offsets, sizeof(float) * turn.steps) == 0) {  // exact values
+          std::equal(turn.offsets, turn.offsets + turn.steps, before.offsets)) {  // exact values, never NaN
         before.hi = turn.hi;
         continue;
       }
@@ -149,7 +149,10 @@ __attribute__((always_inline)) inline bool makeLineTurns(std::int64_t stepFix, L
   // The last offset repeated, rather than zeros, keeps this a short loop.)
   for (int k = 0; k < line.kinds; ++k) {
     Turn& turn = line.turns[k];
-    for (int j = turn.steps; j < 8 * line.blocks; ++j) turn.offsets[j] = turn.offsets[turn.steps - 1];
+    using Lanes = float __attribute__((vector_size(32)));
+    const float last = turn.offsets[turn.steps - 1];
+    const Lanes fill = {last, last, last, last, last, last, last, last};
+    for (int j = turn.steps; j < 8 * line.blocks; j += 8) std::memcpy(turn.offsets + j, &fill, sizeof fill);
   }
   for (int k = line.kinds; k < kMaxTurnKinds; ++k) line.lo[k] = std::numeric_limits<std::int64_t>::max();
   return line.kinds > 0;
