@@ -59,13 +59,31 @@ inline std::int64_t binadeOf(std::int64_t v) {
   return std::int64_t{1} << (63 - __builtin_clzll(static_cast<std::uint64_t>(v)));
 }
 
-// Makes the turn from the post-wrap phase x; false if it does not wrap within
-// kMaxTurnSteps. Steps that stay in one binade for long go as a run.
-__attribute__((always_inline)) inline bool makeTurn(std::int64_t x, std::int64_t stepFix, Turn& turn) {
-  std::int64_t lo = 0, hi = std::numeric_limits<std::int64_t>::max();
-  std::int64_t c = 0;  // the phase less x
+// The passes of makeTurn's loop (a step, or a run of steps) as it made a
+// turn: where each began and the bounds on x after it. The turn from a greater
+// x' makes the same choices in every pass whose bound hi holds x' (the same
+// binades, so the same offsets), and can start again from the first whose
+// bound it breaks.
+struct TurnTrace {
+  int passes = 0;
+  int start[kMaxTurnSteps];           // the step each pass began at
+  std::int64_t c[kMaxTurnSteps];      // the phase less x before it
+  std::int64_t lo[kMaxTurnSteps];     // the bounds on x after it
+  std::int64_t hi[kMaxTurnSteps];
+};
+
+// makeTurn from pass `from` of `trace` on: the passes before it and the
+// offsets they wrote into `turn` are taken as they are (they must hold x).
+__attribute__((always_inline)) inline bool makeTurnFrom(std::int64_t x, std::int64_t stepFix, Turn& turn,
+                                                        TurnTrace& trace, int from) {
+  std::int64_t lo = from > 0 ? trace.lo[from - 1] : 0;
+  std::int64_t hi = from > 0 ? trace.hi[from - 1] : std::numeric_limits<std::int64_t>::max();
+  std::int64_t c = from > 0 ? trace.c[from] : 0;  // the phase less x
+  int pass = from;
   const bool runs = stepFix < kRunsBelow;
-  for (int j = 0; j < kMaxTurnSteps;) {
+  for (int j = from > 0 ? trace.start[from] : 0; j < kMaxTurnSteps; ++pass) {
+    trace.start[pass] = j;
+    trace.c[pass] = c;
     const std::int64_t sumLessX = c + stepFix;
     const std::int64_t sum = x + sumLessX;
     const std::int64_t binade = binadeOf(sum);
@@ -77,10 +95,20 @@ __attribute__((always_inline)) inline bool makeTurn(std::int64_t x, std::int64_t
       if (steps > 1 && j + steps <= kMaxTurnSteps) {
         // The last sum of the run stays below `end`.
         hi = std::min(hi, end - 1 - (sumLessX + (steps - 1) * add));
-        for (int k = 0; k < steps; ++k) {
-          c += add;
-          turn.offsets[j++] = static_cast<float>(phase_fix::toRadians(c));
+        // c + k * add, four at a time in double: every value is exact (a
+        // multiple of the spacing below 8 rad, add of at most 24 bits).
+        using Doubles = double __attribute__((vector_size(32)));
+        using Floats = float __attribute__((vector_size(16)));
+        const double base = phase_fix::toRadians(c), each = phase_fix::toRadians(add);
+        for (int k = 0; k < steps; k += 4) {  // up to three past the run: kMaxTurnSteps + 8 have room
+          const Doubles ks = {double(k + 1), double(k + 2), double(k + 3), double(k + 4)};
+          const Floats out = __builtin_convertvector(base + ks * each, Floats);
+          std::memcpy(turn.offsets + j + k, &out, sizeof out);
         }
+        c += steps * add;
+        j += static_cast<int>(steps);
+        trace.lo[pass] = lo;
+        trace.hi[pass] = hi;
         continue;
       }
     }
@@ -93,7 +121,10 @@ __attribute__((always_inline)) inline bool makeTurn(std::int64_t x, std::int64_t
     }
     c = phase_fix::step(x + c, stepFix) - x;
     turn.offsets[j++] = static_cast<float>(phase_fix::toRadians(c));
+    trace.lo[pass] = lo;
+    trace.hi[pass] = hi;
     if (wraps) {
+      trace.passes = pass + 1;
       turn.lo = lo;
       turn.hi = hi;
       turn.change = c;
@@ -102,6 +133,13 @@ __attribute__((always_inline)) inline bool makeTurn(std::int64_t x, std::int64_t
     }
   }
   return false;
+}
+
+// Makes the turn from the post-wrap phase x; false if it does not wrap within
+// kMaxTurnSteps. Steps that stay in one binade for long go as a run.
+inline bool makeTurn(std::int64_t x, std::int64_t stepFix, Turn& turn) {
+  TurnTrace trace;
+  return makeTurnFrom(x, stepFix, turn, trace, 0);
 }
 
 // The turns of one line: every post-wrap phase from the least, 2^-21, to the
@@ -116,30 +154,39 @@ struct LineTurns {
 };
 
 // Makes every turn kind of the line; false if there are more than kMaxTurnKinds.
+// Each turn after the first starts again from the first pass of the one
+// before whose bound the new x breaks.
 __attribute__((always_inline)) inline bool makeLineTurns(std::int64_t stepFix, LineTurns& line) {
   const std::int64_t greatest = (stepFix + kWrapGrid / 2) & ~(kWrapGrid - 1);
   line.kinds = 0;
   Turn spare;
+  TurnTrace trace;
+  int from = 0;
   for (std::int64_t x = kWrapGrid; x <= greatest;) {
-    const std::int64_t from = x;
     const int k = line.kinds;
     Turn& turn = k < kMaxTurnKinds ? line.turns[k] : spare;
-    if (!makeTurn(x, stepFix, turn)) return false;
-    x = (turn.hi / kWrapGrid + 1) * kWrapGrid;
+    // The turn before (the last kind's, which it joined or made) holds the offsets of the passes kept.
+    if (from > 0) std::copy_n(line.turns[k - 1].offsets, trace.start[from], turn.offsets);
+    if (!makeTurnFrom(x, stepFix, turn, trace, from)) return false;
+    const std::int64_t next = (turn.hi / kWrapGrid + 1) * kWrapGrid;
+    from = 0;
+    while (trace.hi[from] >= next) ++from;  // the last pass's bound is turn.hi < next
     // Neighbouring intervals often make the same turn: one kind for both.
     if (k > 0) {
       Turn& before = line.turns[k - 1];
       if (turn.steps == before.steps && turn.change == before.change &&
-          std::equal(turn.offsets, turn.offsets + turn.steps, before.offsets)) {  // exact values, never NaN
+          std::memcmp(turn.offsets, before.offsets, sizeof(float) * turn.steps) == 0) {  // exact values
         before.hi = turn.hi;
+        x = next;
         continue;
       }
     }
     if (k == kMaxTurnKinds) return false;
-    line.lo[k] = from;
+    line.lo[k] = x;
     line.change[k] = turn.change;
     line.steps[k] = turn.steps;
     ++line.kinds;
+    x = next;
   }
   // Turns are written in whole blocks of eight, as many as the longest needs.
   int longest = 0;
