@@ -216,10 +216,25 @@ __attribute__((always_inline)) inline void writeTurns(const LineTurns& line, std
                                                       float* phases) {
   using Lanes = float __attribute__((vector_size(32)));
   const int blocks = Blocks > 0 ? Blocks : line.blocks;
+  // The next x is the chain every turn waits on: it is made from the
+  // comparisons and values held in registers (the kinds are in order of x,
+  // so the changes from one kind to the next add up to the kind's change),
+  // not from a load indexed by the kind.
+  std::int64_t lo[Kinds], delta[Kinds];
+#pragma GCC unroll 8
+  for (int k = 0; k < Kinds; ++k) {
+    lo[k] = line.lo[k];
+    delta[k] = k == 0 ? line.change[0] : line.change[k] - line.change[k - 1];
+  }
   while (n < count) {
     int kind = 0;
+    std::int64_t next = x + delta[0];
 #pragma GCC unroll 8
-    for (int k = 1; k < Kinds; ++k) kind += static_cast<int>(x >= line.lo[k]);
+    for (int k = 1; k < Kinds; ++k) {
+      const std::int64_t at = x >= lo[k];
+      kind += static_cast<int>(at);
+      next += -at & delta[k];
+    }
     const Turn& turn = line.turns[kind];
     // x is below 1 rad and a multiple of 2^-21: exact as a float, and so is
     // every sum with an offset (it is the phase).
@@ -231,7 +246,7 @@ __attribute__((always_inline)) inline void writeTurns(const LineTurns& line, std
       std::memcpy(phases + n + j, &out, sizeof out);
     }
     n += line.steps[kind];
-    x += line.change[kind];
+    x = next;
   }
 }
 
