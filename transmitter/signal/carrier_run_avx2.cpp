@@ -91,26 +91,45 @@ __attribute__((target("avx2,fma"))) void addRounded(const float* phases, double*
 // acc + c is rounded to a double with an error below 2^-37 (|acc + c| < 2^16),
 // which cannot carry it across a half 2^-30 away. So those lanes add the whole
 // number nearest a; the others take the double form with the sum as it is.
-__attribute__((target("avx2,fma"))) void addRoundedWhole(const float* phases, std::int32_t* sums, int count) {
+// Eight lanes of addRoundedWhole: the sums updated where a is sure, the
+// lanes that are not in the mask returned (the sums before, in `before`).
+__attribute__((target("avx2,fma"), always_inline)) inline int addRoundedEight(const float* phases, std::int32_t* sums,
+                                                                              __m256i& before) {
   constexpr int kRound = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
-  const __m256 safe = _mm256_set1_ps(sine8::kSafeFromHalf);
-  const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+  const __m256 a = sine8::amplitudeSine8(_mm256_loadu_ps(phases));
+  const __m256 whole = _mm256_round_ps(a, kRound);
+  const __m256 fromWhole = _mm256_and_ps(_mm256_sub_ps(a, whole), _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff)));
+  const int unsure = _mm256_movemask_ps(_mm256_cmp_ps(fromWhole, _mm256_set1_ps(sine8::kSafeFromHalf), _CMP_GT_OQ));
+  auto* at = reinterpret_cast<__m256i*>(sums);
+  before = _mm256_loadu_si256(at);
+  _mm256_storeu_si256(at, _mm256_add_epi32(before, _mm256_cvtps_epi32(whole)));  // whole: exact
+  return unsure;
+}
+
+// The lanes of a block of eight that the single-precision value left unsure.
+__attribute__((target("avx2,fma"))) void addUnsure(const float* phases, std::int32_t* sums, __m256i before, int unsure) {
+  alignas(32) std::int32_t kept[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(kept), before);
+  for (int k = 0; k < 8; ++k) {
+    if (unsure & (1 << k)) sums[k] = static_cast<std::int32_t>(exactSum(kept[k], phases[k]));
+  }
+}
+
+__attribute__((target("avx2,fma"))) void addRoundedWhole(const float* phases, std::int32_t* sums, int count) {
   int n = 0;
-  for (; n + 8 <= count; n += 8) {
-    const __m256 a = sine8::amplitudeSine8(_mm256_loadu_ps(phases + n));
-    const __m256 whole = _mm256_round_ps(a, kRound);
-    const __m256 fromWhole = _mm256_and_ps(_mm256_sub_ps(a, whole), magnitude);  // exact
-    const int unsure = _mm256_movemask_ps(_mm256_cmp_ps(fromWhole, safe, _CMP_GT_OQ));
-    auto* at = reinterpret_cast<__m256i*>(sums + n);
-    const __m256i before = _mm256_loadu_si256(at);
-    _mm256_storeu_si256(at, _mm256_add_epi32(before, _mm256_cvtps_epi32(whole)));  // whole: exact
-    if (unsure != 0) {
-      alignas(32) std::int32_t kept[8];
-      _mm256_store_si256(reinterpret_cast<__m256i*>(kept), before);
-      for (int k = 0; k < 8; ++k) {
-        if (unsure & (1 << k)) sums[n + k] = static_cast<std::int32_t>(exactSum(kept[k], phases[n + k]));
-      }
+  for (; n + 16 <= count; n += 16) {  // two blocks, one test for both
+    __m256i before0, before1;
+    const int unsure0 = addRoundedEight(phases + n, sums + n, before0);
+    const int unsure1 = addRoundedEight(phases + n + 8, sums + n + 8, before1);
+    if ((unsure0 | unsure1) != 0) {
+      if (unsure0 != 0) addUnsure(phases + n, sums + n, before0, unsure0);
+      if (unsure1 != 0) addUnsure(phases + n + 8, sums + n + 8, before1, unsure1);
     }
+  }
+  for (; n + 8 <= count; n += 8) {
+    __m256i before;
+    const int unsure = addRoundedEight(phases + n, sums + n, before);
+    if (unsure != 0) addUnsure(phases + n, sums + n, before, unsure);
   }
   for (; n < count; ++n) sums[n] = static_cast<std::int32_t>(exactSum(sums[n], phases[n]));
 }
