@@ -195,10 +195,11 @@ float synthesiseRun(float phi, float frequency, int count, double* sums, double 
   return synthesiseRunPortable(phi, frequency, count, sums, amplitude, scratch);
 }
 
-float synthesiseRunWhole(float phi, float frequency, int count, std::int32_t* sums, double* scratch) {
+float synthesiseRunWhole(float phi, float frequency, int count, std::int32_t* sums, double* scratch,
+                         phase_turns::TurnsMemory* memory) {
   if (count <= 0) return phi;
 #if KAL_X86_KERNELS
-  if (vector_dispatch::useAvx2() && synthesiseLineAvx2(phi, frequency, count, sums)) return phi;
+  if (vector_dispatch::useAvx2() && synthesiseLineAvx2(phi, frequency, count, sums, memory)) return phi;
 #endif
   // The sums are whole numbers below 2^16 in size: exact as doubles.
   double* wide = scratch + count + 1;

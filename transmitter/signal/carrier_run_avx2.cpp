@@ -14,6 +14,7 @@
 #include "transmitter/signal/phase_turns.h"
 #include "transmitter/signal/sine8_float.h"
 #include "transmitter/signal/sine_poly.h"
+#include "transmitter/signal/turns_memory.h"
 
 namespace kal {
 
@@ -151,12 +152,18 @@ __attribute__((target("avx2,fma,bmi,bmi2,lzcnt"))) bool synthesiseRunTurnsAvx2(f
 }
 
 __attribute__((target("avx2,fma,bmi,bmi2,lzcnt"))) bool synthesiseLineAvx2(float& phi, float frequency, int count,
-                                                                           std::int32_t* sums) {
+                                                                           std::int32_t* sums,
+                                                                           phase_turns::TurnsMemory* memory) {
   if (count <= 0 || count > kTurnLineMax) return false;
   alignas(32) float chain[1 + kTurnLineMax + phase_turns::kMaxTurnSteps];
   chain[0] = phi;
   const double step = phase_fix::stepOf(frequency);
-  if (!phase_turns::makePhases(phi, step, count, chain + 1)) return false;
+  const bool made = memory != nullptr ? phase_turns::makePhasesWith(phi, step, count, chain + 1,
+                                                                    [memory](std::int64_t stepFix) {
+                                                                      return memory->turnsOf(stepFix);
+                                                                    })
+                                      : phase_turns::makePhases(phi, step, count, chain + 1);
+  if (!made) return false;
   // The first step starts from the line before's phase: checked here. The
   // others follow phase_fix::step, which is the recurrence when the step
   // meets no ties (phase_ties.h); otherwise every phase is checked.
@@ -178,7 +185,7 @@ __attribute__((target("avx2,fma,bmi,bmi2,lzcnt"))) bool synthesiseLineAvx2(float
 
 namespace kal {
 bool synthesiseRunTurnsAvx2(float&, float, int, double*, double) { return false; }
-bool synthesiseLineAvx2(float&, float, int, std::int32_t*) { return false; }
+bool synthesiseLineAvx2(float&, float, int, std::int32_t*, phase_turns::TurnsMemory*) { return false; }
 }  // namespace kal
 
 #endif

@@ -7,6 +7,10 @@
 
 namespace kal {
 
+namespace phase_turns {
+struct TurnsMemory;
+}
+
 // synthesiseRun for lines of up to kTurnLineMax sample pairs at amplitude
 // 1200, with the same results; false (and nothing changed) if the line is not
 // one it handles, or if a phase it made disagrees with the direct recurrence
@@ -16,6 +20,7 @@ bool synthesiseRunTurnsAvx2(float& phi, float frequency, int count, double* sums
 
 // The same at amplitude 1200 for sums held as 32-bit whole numbers. The phases
 // are checked one by one only for steps that may meet a tie (phase_ties.h).
-bool synthesiseLineAvx2(float& phi, float frequency, int count, std::int32_t* sums);
+// `memory` (may be null) keeps the turns of the steps met for later lines.
+bool synthesiseLineAvx2(float& phi, float frequency, int count, std::int32_t* sums, phase_turns::TurnsMemory* memory);
 
 }  // namespace kal

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "transmitter/signal/carrier_run.h"
+#include "transmitter/signal/turns_memory.h"
 
 namespace kal {
 
@@ -94,10 +96,12 @@ std::vector<std::int32_t> carrierSums(std::span<const std::uint8_t, kCaptureBitm
   const FrequencyTable frequencies = carrierFrequencies(bitmap);
   std::vector<std::int32_t> sums(kTxSamplePairsPerPicture, 0);
   std::vector<double> scratch(2 * kPairsPerLine + 1);
+  const auto memory = std::make_unique<phase_turns::TurnsMemory>();
   float phi = 0.0f;  // chained through all 49 carriers
   for (const auto& carrier : frequencies) {
     for (int t = 0; t < kLineCount; ++t) {
-      phi = synthesiseRunWhole(phi, carrier[t], pairsInLine(t), sums.data() + firstPairOfLine(t), scratch.data());
+      phi = synthesiseRunWhole(phi, carrier[t], pairsInLine(t), sums.data() + firstPairOfLine(t), scratch.data(),
+                               memory.get());
     }
   }
   return sums;

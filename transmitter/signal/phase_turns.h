@@ -268,8 +268,11 @@ __attribute__((always_inline)) inline void writeTurnsOfKinds(const LineTurns& li
 // Fills phases[0..count-1] with the recurrence from phi at step `step` (one
 // line). phases must have room for count + kMaxTurnSteps floats. Returns
 // false if the fixed-point form does not apply; then phases holds nothing
-// useful. The phases are not checked here.
-__attribute__((always_inline)) inline bool makePhases(float phi, double step, int count, float* phases) {
+// useful. The phases are not checked here. turnsOf(stepFix) gives the line's
+// turns (makeLineTurns), or null where there are none.
+template <typename TurnsOf>
+__attribute__((always_inline)) inline bool makePhasesWith(float phi, double step, int count, float* phases,
+                                                          TurnsOf&& turnsOf) {
   std::int64_t p = 0, stepFix = 0;
   if (!phase_fix::toFix(phi, step, p, stepFix)) return false;
   int n = 0;
@@ -296,16 +299,23 @@ __attribute__((always_inline)) inline bool makePhases(float phi, double step, in
   if (n == count) return true;
   if (p % kWrapGrid != 0) return false;
 
-  LineTurns line;
-  if (!makeLineTurns(stepFix, line)) return false;
+  const LineTurns* line = turnsOf(stepFix);
+  if (line == nullptr) return false;
   // The short turns of the luma carriers (two blocks of eight or fewer) get
   // their own loop with the blocks written out.
-  if (line.blocks == 2) {
-    writeTurnsOfKinds<2>(line, p, n, count, phases);
+  if (line->blocks == 2) {
+    writeTurnsOfKinds<2>(*line, p, n, count, phases);
   } else {
-    writeTurnsOfKinds<0>(line, p, n, count, phases);
+    writeTurnsOfKinds<0>(*line, p, n, count, phases);
   }
   return true;
+}
+
+// makePhasesWith, the line's turns made here.
+__attribute__((always_inline)) inline bool makePhases(float phi, double step, int count, float* phases) {
+  LineTurns line;
+  return makePhasesWith(phi, step, count, phases,
+                        [&line](std::int64_t stepFix) { return makeLineTurns(stepFix, line) ? &line : nullptr; });
 }
 
 }  // namespace kal::phase_turns
