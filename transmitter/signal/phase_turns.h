@@ -74,13 +74,13 @@ struct TurnTrace {
 
 // makeTurn from pass `from` of `trace` on: the passes before it and the
 // offsets they wrote into `turn` are taken as they are (they must hold x).
+template <bool Runs>
 __attribute__((always_inline)) inline bool makeTurnFrom(std::int64_t x, std::int64_t stepFix, Turn& turn,
                                                         TurnTrace& trace, int from) {
   std::int64_t lo = from > 0 ? trace.lo[from - 1] : 0;
   std::int64_t hi = from > 0 ? trace.hi[from - 1] : std::numeric_limits<std::int64_t>::max();
   std::int64_t c = from > 0 ? trace.c[from] : 0;  // the phase less x
   int pass = from;
-  const bool runs = stepFix < kRunsBelow;
   for (int j = from > 0 ? trace.start[from] : 0; j < kMaxTurnSteps; ++pass) {
     trace.start[pass] = j;
     trace.c[pass] = c;
@@ -89,7 +89,7 @@ __attribute__((always_inline)) inline bool makeTurnFrom(std::int64_t x, std::int
     const std::int64_t binade = binadeOf(sum);
     // The sum stays in its binade.
     lo = std::max(lo, binade - sumLessX);
-    if (runs && 2 * binade - sum > 4 * stepFix) {
+    if (Runs && 2 * binade - sum > 4 * stepFix) {
       std::int64_t add = 0, end = 0;
       const std::int64_t steps = runFrom(x + c, stepFix, binade, add, end);
       if (steps > 1 && j + steps <= kMaxTurnSteps) {
@@ -139,7 +139,8 @@ __attribute__((always_inline)) inline bool makeTurnFrom(std::int64_t x, std::int
 // kMaxTurnSteps. Steps that stay in one binade for long go as a run.
 inline bool makeTurn(std::int64_t x, std::int64_t stepFix, Turn& turn) {
   TurnTrace trace;
-  return makeTurnFrom(x, stepFix, turn, trace, 0);
+  return stepFix < kRunsBelow ? makeTurnFrom<true>(x, stepFix, turn, trace, 0)
+                              : makeTurnFrom<false>(x, stepFix, turn, trace, 0);
 }
 
 // The turns of one line: every post-wrap phase from the least, 2^-21, to the
@@ -155,8 +156,9 @@ struct LineTurns {
 
 // Makes every turn kind of the line; false if there are more than kMaxTurnKinds.
 // Each turn after the first starts again from the first pass of the one
-// before whose bound the new x breaks.
-__attribute__((always_inline)) inline bool makeLineTurns(std::int64_t stepFix, LineTurns& line) {
+// before whose bound the new x breaks. Runs is whether runs are tried.
+template <bool Runs>
+__attribute__((always_inline)) inline bool makeLineTurnsOf(std::int64_t stepFix, LineTurns& line) {
   const std::int64_t greatest = (stepFix + kWrapGrid / 2) & ~(kWrapGrid - 1);
   line.kinds = 0;
   Turn spare;
@@ -167,7 +169,7 @@ __attribute__((always_inline)) inline bool makeLineTurns(std::int64_t stepFix, L
     Turn& turn = k < kMaxTurnKinds ? line.turns[k] : spare;
     // The turn before (the last kind's, which it joined or made) holds the offsets of the passes kept.
     if (from > 0) std::copy_n(line.turns[k - 1].offsets, trace.start[from], turn.offsets);
-    if (!makeTurnFrom(x, stepFix, turn, trace, from)) return false;
+    if (!makeTurnFrom<Runs>(x, stepFix, turn, trace, from)) return false;
     const std::int64_t next = (turn.hi / kWrapGrid + 1) * kWrapGrid;
     from = 0;
     while (trace.hi[from] >= next) ++from;  // the last pass's bound is turn.hi < next
@@ -203,6 +205,10 @@ __attribute__((always_inline)) inline bool makeLineTurns(std::int64_t stepFix, L
   }
   for (int k = line.kinds; k < kMaxTurnKinds; ++k) line.lo[k] = std::numeric_limits<std::int64_t>::max();
   return line.kinds > 0;
+}
+
+__attribute__((always_inline)) inline bool makeLineTurns(std::int64_t stepFix, LineTurns& line) {
+  return stepFix < kRunsBelow ? makeLineTurnsOf<true>(stepFix, line) : makeLineTurnsOf<false>(stepFix, line);
 }
 
 // The turns of a line from post-wrap phase x on, phases[n..count-1] (and up
