@@ -222,25 +222,26 @@ __attribute__((always_inline)) inline void writeTurns(const LineTurns& line, std
                                                       float* phases) {
   using Lanes = float __attribute__((vector_size(32)));
   const int blocks = Blocks > 0 ? Blocks : line.blocks;
-  // The next x is the chain every turn waits on: it is made from the
-  // comparisons and values held in registers (the kinds are in order of x,
-  // so the changes from one kind to the next add up to the kind's change),
-  // not from a load indexed by the kind.
-  std::int64_t lo[Kinds], delta[Kinds];
+  // The next x is the chain every turn waits on: it is picked from the
+  // changes held in registers by the comparisons (the kinds are in order of
+  // x, so the last kind whose lo is at or below x is x's), not loaded by
+  // the kind.
+  std::int64_t lo[Kinds], change[Kinds];
 #pragma GCC unroll 8
   for (int k = 0; k < Kinds; ++k) {
     lo[k] = line.lo[k];
-    delta[k] = k == 0 ? line.change[0] : line.change[k] - line.change[k - 1];
+    change[k] = line.change[k];
   }
   while (n < count) {
     int kind = 0;
-    std::int64_t next = x + delta[0];
+    std::int64_t step = change[0];
 #pragma GCC unroll 8
     for (int k = 1; k < Kinds; ++k) {
-      const std::int64_t at = x >= lo[k];
-      kind += static_cast<int>(at);
-      next += -at & delta[k];
+      const bool at = x >= lo[k];
+      kind = at ? k : kind;
+      step = at ? change[k] : step;
     }
+    const std::int64_t next = x + step;
     const Turn& turn = line.turns[kind];
     // x is below 1 rad and a multiple of 2^-21: exact as a float, and so is
     // every sum with an offset (it is the phase).
