@@ -108,7 +108,8 @@ __attribute__((target("avx2,fma"), always_inline)) inline int addRoundedEight(co
 }
 
 // The lanes of a block of eight that the single-precision value left unsure.
-__attribute__((target("avx2,fma"))) void addUnsure(const float* phases, std::int32_t* sums, __m256i before, int unsure) {
+__attribute__((target("avx2,fma"))) void addUnsure(const float* phases, std::int32_t* sums, __m256i before,
+                                                   int unsure) {
   alignas(32) std::int32_t kept[8];
   _mm256_store_si256(reinterpret_cast<__m256i*>(kept), before);
   for (int k = 0; k < 8; ++k) {
@@ -158,10 +159,9 @@ __attribute__((target("avx2,fma,bmi,bmi2,lzcnt"))) bool synthesiseLineAvx2(float
   alignas(32) float chain[1 + kTurnLineMax + phase_turns::kMaxTurnSteps];
   chain[0] = phi;
   const double step = phase_fix::stepOf(frequency);
-  const bool made = memory != nullptr ? phase_turns::makePhasesWith(phi, step, count, chain + 1,
-                                                                    [memory](std::int64_t stepFix) {
-                                                                      return memory->turnsOf(stepFix);
-                                                                    })
+  const bool made = memory != nullptr ? phase_turns::makePhasesWith(
+                                            phi, step, count, chain + 1,
+                                            [memory](std::int64_t stepFix) { return memory->turnsOf(stepFix); })
                                       : phase_turns::makePhases(phi, step, count, chain + 1);
   if (!made) return false;
   // The first step starts from the line before's phase: checked here. The

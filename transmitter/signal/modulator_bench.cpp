@@ -38,7 +38,7 @@ BENCHMARK(BM_Modulate<kal::modulate>)->Name("Modulate")->Unit(benchmark::kMillis
 // carriers (F 1740..2800) and colour-difference carriers (F 295..700).
 #if KAL_X86_KERNELS
 __attribute__((target("avx2,fma,bmi,bmi2,lzcnt"))) int makeAllLineTurns(const std::vector<std::int64_t>& steps,
-                                                                         kal::phase_turns::LineTurns& line) {
+                                                                        kal::phase_turns::LineTurns& line) {
 #else
 int makeAllLineTurns(const std::vector<std::int64_t>& steps, kal::phase_turns::LineTurns& line) {
 #endif

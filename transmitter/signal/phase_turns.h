@@ -66,9 +66,9 @@ inline std::int64_t binadeOf(std::int64_t v) {
 // bound it breaks.
 struct TurnTrace {
   int passes = 0;
-  int start[kMaxTurnSteps];           // the step each pass began at
-  std::int64_t c[kMaxTurnSteps];      // the phase less x before it
-  std::int64_t lo[kMaxTurnSteps];     // the bounds on x after it
+  int start[kMaxTurnSteps];        // the step each pass began at
+  std::int64_t c[kMaxTurnSteps];   // the phase less x before it
+  std::int64_t lo[kMaxTurnSteps];  // the bounds on x after it
   std::int64_t hi[kMaxTurnSteps];
 };
 

@@ -18,7 +18,8 @@ struct TurnsMemory {
   LineTurns turns[kSlots];
 
   __attribute__((always_inline)) const LineTurns* turnsOf(std::int64_t stepFix) {
-    const int slot = static_cast<int>((static_cast<std::uint64_t>(stepFix) * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits));
+    const int slot =
+        static_cast<int>((static_cast<std::uint64_t>(stepFix) * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits));
     if (step[slot] != stepFix) {
       step[slot] = stepFix;
       made[slot] = makeLineTurns(stepFix, turns[slot]);
