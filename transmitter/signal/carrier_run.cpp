@@ -196,7 +196,7 @@ float synthesiseRun(float phi, float frequency, int count, double* sums, double 
 }
 
 float synthesiseRunWhole(float phi, float frequency, int count, std::int32_t* sums, double* scratch,
-                         phase_turns::TurnsMemory* memory) {
+                         [[maybe_unused]] phase_turns::TurnsMemory* memory) {
   if (count <= 0) return phi;
 #if KAL_X86_KERNELS
   if (vector_dispatch::useAvx2() && synthesiseLineAvx2(phi, frequency, count, sums, memory)) return phi;
