@@ -1,5 +1,6 @@
 #include "transmitter/signal/carrier_run.h"
 
+#include "formats/picture_signal.h"
 #include "platform/cpu/vector_dispatch.h"
 #include "transmitter/signal/carrier_phase.h"
 #include "transmitter/signal/carrier_run_avx2.h"
@@ -192,6 +193,20 @@ float synthesiseRun(float phi, float frequency, int count, double* sums, double 
   if (vector_dispatch::useAvx2()) return synthesiseRunAvx2(phi, frequency, count, sums, amplitude, scratch);
 #endif
   return synthesiseRunPortable(phi, frequency, count, sums, amplitude, scratch);
+}
+
+float synthesiseRunWhole(float phi, float frequency, int count, std::int32_t* sums, double* scratch,
+                         [[maybe_unused]] phase_turns::TurnsMemory* memory) {
+  if (count <= 0) return phi;
+#if KAL_X86_KERNELS
+  if (vector_dispatch::useAvx2() && synthesiseLineAvx2(phi, frequency, count, sums, memory)) return phi;
+#endif
+  // The sums are whole numbers below 2^16 in size: exact as doubles.
+  double* wide = scratch + count + 1;
+  for (int n = 0; n < count; ++n) wide[n] = sums[n];
+  phi = synthesiseRun(phi, frequency, count, wide, kCarrierAmplitude, scratch);
+  for (int n = 0; n < count; ++n) sums[n] = static_cast<std::int32_t>(wide[n]);
+  return phi;
 }
 
 }  // namespace kal

@@ -10,9 +10,11 @@
 
 #include "formats/picture_signal.h"
 #include "transmitter/signal/carrier_phase.h"
+#include "transmitter/signal/phase_ties.h"
 #include "transmitter/signal/phase_turns.h"
 #include "transmitter/signal/sine8_float.h"
 #include "transmitter/signal/sine_poly.h"
+#include "transmitter/signal/turns_memory.h"
 
 namespace kal {
 
@@ -82,6 +84,58 @@ __attribute__((target("avx2,fma"))) void addRounded(const float* phases, double*
   for (; n < count; ++n) sums[n] = exactSum(sums[n], phases[n]);
 }
 
+// addRounded for sums held in 32-bit lanes. A sum is a whole number below
+// 2^16 in size, and where the single-precision value a is farther than
+// kSafeFromHalf from a half, c = 1200 sin1(phi) lies in the same interval
+// between halves as a, at least 2^-30 from its ends. Then
+//   nearest(acc + c) = acc + nearest(c) = acc + nearest(a):
+// acc + c is rounded to a double with an error below 2^-37 (|acc + c| < 2^16),
+// which cannot carry it across a half 2^-30 away. So those lanes add the whole
+// number nearest a; the others take the double form with the sum as it is.
+// Eight lanes of addRoundedWhole: the sums updated where a is sure, the
+// lanes that are not in the mask returned (the sums before, in `before`).
+__attribute__((target("avx2,fma"), always_inline)) inline int addRoundedEight(const float* phases, std::int32_t* sums,
+                                                                              __m256i& before) {
+  constexpr int kRound = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
+  const __m256 a = sine8::amplitudeSine8(_mm256_loadu_ps(phases));
+  const __m256 whole = _mm256_round_ps(a, kRound);
+  const __m256 fromWhole = _mm256_and_ps(_mm256_sub_ps(a, whole), _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff)));
+  const int unsure = _mm256_movemask_ps(_mm256_cmp_ps(fromWhole, _mm256_set1_ps(sine8::kSafeFromHalf), _CMP_GT_OQ));
+  auto* at = reinterpret_cast<__m256i*>(sums);
+  before = _mm256_loadu_si256(at);
+  _mm256_storeu_si256(at, _mm256_add_epi32(before, _mm256_cvtps_epi32(whole)));  // whole: exact
+  return unsure;
+}
+
+// The lanes of a block of eight that the single-precision value left unsure.
+__attribute__((target("avx2,fma"))) void addUnsure(const float* phases, std::int32_t* sums, __m256i before,
+                                                   int unsure) {
+  alignas(32) std::int32_t kept[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(kept), before);
+  for (int k = 0; k < 8; ++k) {
+    if (unsure & (1 << k)) sums[k] = static_cast<std::int32_t>(exactSum(kept[k], phases[k]));
+  }
+}
+
+__attribute__((target("avx2,fma"))) void addRoundedWhole(const float* phases, std::int32_t* sums, int count) {
+  int n = 0;
+  for (; n + 16 <= count; n += 16) {  // two blocks, one test for both
+    __m256i before0, before1;
+    const int unsure0 = addRoundedEight(phases + n, sums + n, before0);
+    const int unsure1 = addRoundedEight(phases + n + 8, sums + n + 8, before1);
+    if ((unsure0 | unsure1) != 0) {
+      if (unsure0 != 0) addUnsure(phases + n, sums + n, before0, unsure0);
+      if (unsure1 != 0) addUnsure(phases + n + 8, sums + n + 8, before1, unsure1);
+    }
+  }
+  for (; n + 8 <= count; n += 8) {
+    __m256i before;
+    const int unsure = addRoundedEight(phases + n, sums + n, before);
+    if (unsure != 0) addUnsure(phases + n, sums + n, before, unsure);
+  }
+  for (; n < count; ++n) sums[n] = static_cast<std::int32_t>(exactSum(sums[n], phases[n]));
+}
+
 }  // namespace
 
 __attribute__((target("avx2,fma,bmi,bmi2,lzcnt"))) bool synthesiseRunTurnsAvx2(float& phi, float frequency, int count,
@@ -98,12 +152,40 @@ __attribute__((target("avx2,fma,bmi,bmi2,lzcnt"))) bool synthesiseRunTurnsAvx2(f
   return true;
 }
 
+__attribute__((target("avx2,fma,bmi,bmi2,lzcnt"))) bool synthesiseLineAvx2(float& phi, float frequency, int count,
+                                                                           std::int32_t* sums,
+                                                                           phase_turns::TurnsMemory* memory) {
+  if (count <= 0 || count > kTurnLineMax) return false;
+  alignas(32) float chain[1 + kTurnLineMax + phase_turns::kMaxTurnSteps];
+  chain[0] = phi;
+  const double step = phase_fix::stepOf(frequency);
+  const bool made = memory != nullptr ? phase_turns::makePhasesWith(
+                                            phi, step, count, chain + 1,
+                                            [memory](std::int64_t stepFix) { return memory->turnsOf(stepFix); })
+                                      : phase_turns::makePhases(phi, step, count, chain + 1);
+  if (!made) return false;
+  // The first step starts from the line before's phase: checked here. The
+  // others follow phase_fix::step, which is the recurrence when the step
+  // meets no ties (phase_ties.h); otherwise every phase is checked.
+  std::int64_t p = 0, stepFix = 0;
+  phase_fix::toFix(phi, step, p, stepFix);  // makePhases has succeeded: exact
+  if (phase_ties::noTies(stepFix)) {
+    if (directStep(phi, step) != chain[1]) return false;
+  } else if (!chainAgrees(chain, count, step)) {
+    return false;
+  }
+  addRoundedWhole(chain + 1, sums, count);
+  phi = chain[count];
+  return true;
+}
+
 }  // namespace kal
 
 #else
 
 namespace kal {
 bool synthesiseRunTurnsAvx2(float&, float, int, double*, double) { return false; }
+bool synthesiseLineAvx2(float&, float, int, std::int32_t*, phase_turns::TurnsMemory*) { return false; }
 }  // namespace kal
 
 #endif

@@ -3,7 +3,13 @@
 // single precision (sine8_float.h). x86-64 only.
 #pragma once
 
+#include <cstdint>
+
 namespace kal {
+
+namespace phase_turns {
+struct TurnsMemory;
+}
 
 // synthesiseRun for lines of up to kTurnLineMax sample pairs at amplitude
 // 1200, with the same results; false (and nothing changed) if the line is not
@@ -11,5 +17,10 @@ namespace kal {
 // (a tie or double rounding): the caller then makes the line another way.
 inline constexpr int kTurnLineMax = 1024;
 bool synthesiseRunTurnsAvx2(float& phi, float frequency, int count, double* sums, double amplitude);
+
+// The same at amplitude 1200 for sums held as 32-bit whole numbers. The phases
+// are checked one by one only for steps that may meet a tie (phase_ties.h).
+// `memory` (may be null) keeps the turns of the steps met for later lines.
+bool synthesiseLineAvx2(float& phi, float frequency, int count, std::int32_t* sums, phase_turns::TurnsMemory* memory);
 
 }  // namespace kal

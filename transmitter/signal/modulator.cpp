@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "transmitter/signal/carrier_run.h"
+#include "transmitter/signal/turns_memory.h"
 
 namespace kal {
 
@@ -89,16 +91,17 @@ constexpr int pairsInLine(int t) { return (t == 0 || t == kLinesPerPicture) ? kP
 namespace {
 
 // Running sums per sample pair (both samples of a pair get the same value),
-// held as whole numbers in doubles.
-std::vector<double> carrierSums(std::span<const std::uint8_t, kCaptureBitmapBytes> bitmap) {
+// whole numbers.
+std::vector<std::int32_t> carrierSums(std::span<const std::uint8_t, kCaptureBitmapBytes> bitmap) {
   const FrequencyTable frequencies = carrierFrequencies(bitmap);
-  std::vector<double> sums(kTxSamplePairsPerPicture, 0.0);
-  std::vector<double> scratch(kPairsPerLine + 1);
+  std::vector<std::int32_t> sums(kTxSamplePairsPerPicture, 0);
+  std::vector<double> scratch(2 * kPairsPerLine + 1);
+  const auto memory = std::make_unique<phase_turns::TurnsMemory>();
   float phi = 0.0f;  // chained through all 49 carriers
   for (const auto& carrier : frequencies) {
     for (int t = 0; t < kLineCount; ++t) {
-      phi = synthesiseRun(phi, carrier[t], pairsInLine(t), sums.data() + firstPairOfLine(t), kCarrierAmplitude,
-                          scratch.data());
+      phi = synthesiseRunWhole(phi, carrier[t], pairsInLine(t), sums.data() + firstPairOfLine(t), scratch.data(),
+                               memory.get());
     }
   }
   return sums;
@@ -108,9 +111,9 @@ std::vector<double> carrierSums(std::span<const std::uint8_t, kCaptureBitmapByte
 
 void modulate(std::span<const std::uint8_t, kCaptureBitmapBytes> captureBitmap,
               std::span<std::int16_t, kTxSamplesPerPicture> output) {
-  const std::vector<double> sums = carrierSums(captureBitmap);
+  const std::vector<std::int32_t> sums = carrierSums(captureBitmap);
   for (int m = 0; m < kTxSamplePairsPerPicture; ++m) {
-    const auto s = static_cast<std::int16_t>(std::clamp(sums[m], -32768.0, 32767.0));
+    const auto s = static_cast<std::int16_t>(std::clamp(sums[m], -32768, 32767));
     output[2 * m] = s;
     output[2 * m + 1] = s;
   }
@@ -118,10 +121,8 @@ void modulate(std::span<const std::uint8_t, kCaptureBitmapBytes> captureBitmap,
 
 void modulateUnlimited(std::span<const std::uint8_t, kCaptureBitmapBytes> captureBitmap,
                        std::span<std::int32_t, kTxSamplesPerPicture> output) {
-  const std::vector<double> sums = carrierSums(captureBitmap);
-  for (int m = 0; m < kTxSamplePairsPerPicture; ++m) {
-    output[2 * m] = output[2 * m + 1] = static_cast<std::int32_t>(sums[m]);
-  }
+  const std::vector<std::int32_t> sums = carrierSums(captureBitmap);
+  for (int m = 0; m < kTxSamplePairsPerPicture; ++m) output[2 * m] = output[2 * m + 1] = sums[m];
 }
 
 }  // namespace kal

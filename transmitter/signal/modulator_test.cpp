@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <complex>
 #include <functional>
+#include <memory>
 #include <numbers>
 #include <random>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "transmitter/signal/carrier_run.h"
 #include "transmitter/signal/reference_modulator.h"
 #include "transmitter/signal/sine_accumulate.h"
+#include "transmitter/signal/turns_memory.h"
 
 namespace kal {
 namespace {
@@ -161,18 +163,29 @@ TEST(Modulator, LinesGiveTheSameBitsAsTheDirectRecurrenceAndSine) {
   // frequencies, the tie frequencies 640, 660 and 1920, whole and odd lengths.
   const float frequencies[] = {295.25f,  300.0f,  451.8f,  660.0f,   640.0f,  1740.0f,
                                1755.37f, 1920.0f, 2047.5f, 2400.25f, 2797.97f};
+  // The form with whole-number sums (what the modulator uses) must agree too,
+  // with the turns made afresh and kept from the lines before (every
+  // frequency comes back on the next round, some into a slot another took).
   for (const int count : {640, 320, 322}) {
     for (const float start : {0.0f, 1e-6f, 3.1f, 6.2831f}) {
-      std::vector<double> fastSums(count, 3.0), slowSums(count, 3.0), scratch(count + 1), phases(count);
-      float fast = start, slow = start;
+      std::vector<double> fastSums(count, 3.0), slowSums(count, 3.0), scratch(2 * count + 1), phases(count);
+      std::vector<std::int32_t> wholeSums(count, 3), keptSums(count, 3);
+      const auto memory = std::make_unique<phase_turns::TurnsMemory>();
+      float fast = start, slow = start, whole = start, kept = start;
       for (int line = 0; line < 3; ++line) {
         for (const float F : frequencies) {
           SCOPED_TRACE(testing::Message() << "F " << F << " start " << start << " count " << count);
           fast = synthesiseRun(fast, F, count, fastSums.data(), kCarrierAmplitude, scratch.data());
+          whole = synthesiseRunWhole(whole, F, count, wholeSums.data(), scratch.data());
+          kept = synthesiseRunWhole(kept, F, count, keptSums.data(), scratch.data(), memory.get());
           slow = advancePhaseDirect(slow, F, count, phases.data());
           accumulateSine(phases.data(), slowSums.data(), count, kCarrierAmplitude);
           ASSERT_EQ(fast, slow);
+          ASSERT_EQ(whole, slow);
+          ASSERT_EQ(kept, slow);
           ASSERT_EQ(fastSums, slowSums);
+          ASSERT_EQ(std::vector<double>(wholeSums.begin(), wholeSums.end()), slowSums);
+          ASSERT_EQ(keptSums, wholeSums);
         }
       }
     }

@@ -33,7 +33,7 @@ inline constexpr std::int64_t kWrapGrid = std::int64_t{1} << (phase_fix::kBits -
 struct Turn {
   std::int64_t lo = 0, hi = 0, change = 0;
   int steps = 0;
-  alignas(32) float offsets[kMaxTurnSteps];
+  alignas(32) float offsets[kMaxTurnSteps + 8];  // room for a whole block past the longest
 };
 
 // A run: while the sums stay in one binade [2^e, 2^(e+1)) and below the wrap,
@@ -45,7 +45,7 @@ __attribute__((always_inline)) inline std::int64_t runFrom(std::int64_t p, std::
                                                            std::int64_t& add, std::int64_t& end) {
   const std::int64_t sum = p + stepFix;
   const std::int64_t spacing = binade >> 23;
-  if (sum >= phase_fix::kWrapFrom || p % spacing != 0) return 0;
+  if (sum >= phase_fix::kWrapFrom || (p & (spacing - 1)) != 0) return 0;  // p >= 0, spacing a power of two
   add = (stepFix + spacing / 2) & -spacing;
   end = std::min(2 * binade, phase_fix::kWrapFrom);  // every sum stays below
   return (end - sum + add - 1) / add;
@@ -59,28 +59,56 @@ inline std::int64_t binadeOf(std::int64_t v) {
   return std::int64_t{1} << (63 - __builtin_clzll(static_cast<std::uint64_t>(v)));
 }
 
-// Makes the turn from the post-wrap phase x; false if it does not wrap within
-// kMaxTurnSteps. Steps that stay in one binade for long go as a run.
-__attribute__((always_inline)) inline bool makeTurn(std::int64_t x, std::int64_t stepFix, Turn& turn) {
-  std::int64_t lo = 0, hi = std::numeric_limits<std::int64_t>::max();
-  std::int64_t c = 0;  // the phase less x
-  const bool runs = stepFix < kRunsBelow;
-  for (int j = 0; j < kMaxTurnSteps;) {
+// The passes of makeTurn's loop (a step, or a run of steps) as it made a
+// turn: where each began and the bounds on x after it. The turn from a greater
+// x' makes the same choices in every pass whose bound hi holds x' (the same
+// binades, so the same offsets), and can start again from the first whose
+// bound it breaks.
+struct TurnTrace {
+  int passes = 0;
+  int start[kMaxTurnSteps];        // the step each pass began at
+  std::int64_t c[kMaxTurnSteps];   // the phase less x before it
+  std::int64_t lo[kMaxTurnSteps];  // the bounds on x after it
+  std::int64_t hi[kMaxTurnSteps];
+};
+
+// makeTurn from pass `from` of `trace` on: the passes before it and the
+// offsets they wrote into `turn` are taken as they are (they must hold x).
+template <bool Runs>
+__attribute__((always_inline)) inline bool makeTurnFrom(std::int64_t x, std::int64_t stepFix, Turn& turn,
+                                                        TurnTrace& trace, int from) {
+  std::int64_t lo = from > 0 ? trace.lo[from - 1] : 0;
+  std::int64_t hi = from > 0 ? trace.hi[from - 1] : std::numeric_limits<std::int64_t>::max();
+  std::int64_t c = from > 0 ? trace.c[from] : 0;  // the phase less x
+  int pass = from;
+  for (int j = from > 0 ? trace.start[from] : 0; j < kMaxTurnSteps; ++pass) {
+    trace.start[pass] = j;
+    trace.c[pass] = c;
     const std::int64_t sumLessX = c + stepFix;
     const std::int64_t sum = x + sumLessX;
     const std::int64_t binade = binadeOf(sum);
     // The sum stays in its binade.
     lo = std::max(lo, binade - sumLessX);
-    if (runs && 2 * binade - sum > 4 * stepFix) {
+    if (Runs && 2 * binade - sum > 4 * stepFix) {
       std::int64_t add = 0, end = 0;
       const std::int64_t steps = runFrom(x + c, stepFix, binade, add, end);
       if (steps > 1 && j + steps <= kMaxTurnSteps) {
         // The last sum of the run stays below `end`.
         hi = std::min(hi, end - 1 - (sumLessX + (steps - 1) * add));
-        for (int k = 0; k < steps; ++k) {
-          c += add;
-          turn.offsets[j++] = static_cast<float>(phase_fix::toRadians(c));
+        // c + k * add, four at a time in double: every value is exact (a
+        // multiple of the spacing below 8 rad, add of at most 24 bits).
+        using Doubles = double __attribute__((vector_size(32)));
+        using Floats = float __attribute__((vector_size(16)));
+        const double base = phase_fix::toRadians(c), each = phase_fix::toRadians(add);
+        for (int k = 0; k < steps; k += 4) {  // up to three past the run: kMaxTurnSteps + 8 have room
+          const Doubles ks = {double(k + 1), double(k + 2), double(k + 3), double(k + 4)};
+          const Floats out = __builtin_convertvector(base + ks * each, Floats);
+          std::memcpy(turn.offsets + j + k, &out, sizeof out);
         }
+        c += steps * add;
+        j += static_cast<int>(steps);
+        trace.lo[pass] = lo;
+        trace.hi[pass] = hi;
         continue;
       }
     }
@@ -93,7 +121,10 @@ __attribute__((always_inline)) inline bool makeTurn(std::int64_t x, std::int64_t
     }
     c = phase_fix::step(x + c, stepFix) - x;
     turn.offsets[j++] = static_cast<float>(phase_fix::toRadians(c));
+    trace.lo[pass] = lo;
+    trace.hi[pass] = hi;
     if (wraps) {
+      trace.passes = pass + 1;
       turn.lo = lo;
       turn.hi = hi;
       turn.change = c;
@@ -102,6 +133,14 @@ __attribute__((always_inline)) inline bool makeTurn(std::int64_t x, std::int64_t
     }
   }
   return false;
+}
+
+// Makes the turn from the post-wrap phase x; false if it does not wrap within
+// kMaxTurnSteps. Steps that stay in one binade for long go as a run.
+inline bool makeTurn(std::int64_t x, std::int64_t stepFix, Turn& turn) {
+  TurnTrace trace;
+  return stepFix < kRunsBelow ? makeTurnFrom<true>(x, stepFix, turn, trace, 0)
+                              : makeTurnFrom<false>(x, stepFix, turn, trace, 0);
 }
 
 // The turns of one line: every post-wrap phase from the least, 2^-21, to the
@@ -116,30 +155,40 @@ struct LineTurns {
 };
 
 // Makes every turn kind of the line; false if there are more than kMaxTurnKinds.
-__attribute__((always_inline)) inline bool makeLineTurns(std::int64_t stepFix, LineTurns& line) {
+// Each turn after the first starts again from the first pass of the one
+// before whose bound the new x breaks. Runs is whether runs are tried.
+template <bool Runs>
+__attribute__((always_inline)) inline bool makeLineTurnsOf(std::int64_t stepFix, LineTurns& line) {
   const std::int64_t greatest = (stepFix + kWrapGrid / 2) & ~(kWrapGrid - 1);
   line.kinds = 0;
   Turn spare;
+  TurnTrace trace;
+  int from = 0;
   for (std::int64_t x = kWrapGrid; x <= greatest;) {
-    const std::int64_t from = x;
     const int k = line.kinds;
     Turn& turn = k < kMaxTurnKinds ? line.turns[k] : spare;
-    if (!makeTurn(x, stepFix, turn)) return false;
-    x = (turn.hi / kWrapGrid + 1) * kWrapGrid;
+    // The turn before (the last kind's, which it joined or made) holds the offsets of the passes kept.
+    if (from > 0) std::copy_n(line.turns[k - 1].offsets, trace.start[from], turn.offsets);
+    if (!makeTurnFrom<Runs>(x, stepFix, turn, trace, from)) return false;
+    const std::int64_t next = (turn.hi / kWrapGrid + 1) * kWrapGrid;
+    from = 0;
+    while (trace.hi[from] >= next) ++from;  // the last pass's bound is turn.hi < next
     // Neighbouring intervals often make the same turn: one kind for both.
     if (k > 0) {
       Turn& before = line.turns[k - 1];
       if (turn.steps == before.steps && turn.change == before.change &&
           std::memcmp(turn.offsets, before.offsets, sizeof(float) * turn.steps) == 0) {  // exact values
         before.hi = turn.hi;
+        x = next;
         continue;
       }
     }
     if (k == kMaxTurnKinds) return false;
-    line.lo[k] = from;
+    line.lo[k] = x;
     line.change[k] = turn.change;
     line.steps[k] = turn.steps;
     ++line.kinds;
+    x = next;
   }
   // Turns are written in whole blocks of eight, as many as the longest needs.
   int longest = 0;
@@ -149,10 +198,17 @@ __attribute__((always_inline)) inline bool makeLineTurns(std::int64_t stepFix, L
   // The last offset repeated, rather than zeros, keeps this a short loop.)
   for (int k = 0; k < line.kinds; ++k) {
     Turn& turn = line.turns[k];
-    for (int j = turn.steps; j < 8 * line.blocks; ++j) turn.offsets[j] = turn.offsets[turn.steps - 1];
+    using Lanes = float __attribute__((vector_size(32)));
+    const float last = turn.offsets[turn.steps - 1];
+    const Lanes fill = {last, last, last, last, last, last, last, last};
+    for (int j = turn.steps; j < 8 * line.blocks; j += 8) std::memcpy(turn.offsets + j, &fill, sizeof fill);
   }
   for (int k = line.kinds; k < kMaxTurnKinds; ++k) line.lo[k] = std::numeric_limits<std::int64_t>::max();
   return line.kinds > 0;
+}
+
+__attribute__((always_inline)) inline bool makeLineTurns(std::int64_t stepFix, LineTurns& line) {
+  return stepFix < kRunsBelow ? makeLineTurnsOf<true>(stepFix, line) : makeLineTurnsOf<false>(stepFix, line);
 }
 
 // The turns of a line from post-wrap phase x on, phases[n..count-1] (and up
@@ -166,10 +222,26 @@ __attribute__((always_inline)) inline void writeTurns(const LineTurns& line, std
                                                       float* phases) {
   using Lanes = float __attribute__((vector_size(32)));
   const int blocks = Blocks > 0 ? Blocks : line.blocks;
+  // The next x is the chain every turn waits on: it is picked from the
+  // changes held in registers by the comparisons (the kinds are in order of
+  // x, so the last kind whose lo is at or below x is x's), not loaded by
+  // the kind.
+  std::int64_t lo[Kinds], change[Kinds];
+#pragma GCC unroll 8
+  for (int k = 0; k < Kinds; ++k) {
+    lo[k] = line.lo[k];
+    change[k] = line.change[k];
+  }
   while (n < count) {
     int kind = 0;
+    std::int64_t step = change[0];
 #pragma GCC unroll 8
-    for (int k = 1; k < Kinds; ++k) kind += static_cast<int>(x >= line.lo[k]);
+    for (int k = 1; k < Kinds; ++k) {
+      const bool at = x >= lo[k];
+      kind = at ? k : kind;
+      step = at ? change[k] : step;
+    }
+    const std::int64_t next = x + step;
     const Turn& turn = line.turns[kind];
     // x is below 1 rad and a multiple of 2^-21: exact as a float, and so is
     // every sum with an offset (it is the phase).
@@ -181,7 +253,7 @@ __attribute__((always_inline)) inline void writeTurns(const LineTurns& line, std
       std::memcpy(phases + n + j, &out, sizeof out);
     }
     n += line.steps[kind];
-    x += line.change[kind];
+    x = next;
   }
 }
 
@@ -203,8 +275,11 @@ __attribute__((always_inline)) inline void writeTurnsOfKinds(const LineTurns& li
 // Fills phases[0..count-1] with the recurrence from phi at step `step` (one
 // line). phases must have room for count + kMaxTurnSteps floats. Returns
 // false if the fixed-point form does not apply; then phases holds nothing
-// useful. The phases are not checked here.
-__attribute__((always_inline)) inline bool makePhases(float phi, double step, int count, float* phases) {
+// useful. The phases are not checked here. turnsOf(stepFix) gives the line's
+// turns (makeLineTurns), or null where there are none.
+template <typename TurnsOf>
+__attribute__((always_inline)) inline bool makePhasesWith(float phi, double step, int count, float* phases,
+                                                          TurnsOf&& turnsOf) {
   std::int64_t p = 0, stepFix = 0;
   if (!phase_fix::toFix(phi, step, p, stepFix)) return false;
   int n = 0;
@@ -231,16 +306,23 @@ __attribute__((always_inline)) inline bool makePhases(float phi, double step, in
   if (n == count) return true;
   if (p % kWrapGrid != 0) return false;
 
-  LineTurns line;
-  if (!makeLineTurns(stepFix, line)) return false;
+  const LineTurns* line = turnsOf(stepFix);
+  if (line == nullptr) return false;
   // The short turns of the luma carriers (two blocks of eight or fewer) get
   // their own loop with the blocks written out.
-  if (line.blocks == 2) {
-    writeTurnsOfKinds<2>(line, p, n, count, phases);
+  if (line->blocks == 2) {
+    writeTurnsOfKinds<2>(*line, p, n, count, phases);
   } else {
-    writeTurnsOfKinds<0>(line, p, n, count, phases);
+    writeTurnsOfKinds<0>(*line, p, n, count, phases);
   }
   return true;
+}
+
+// makePhasesWith, the line's turns made here.
+__attribute__((always_inline)) inline bool makePhases(float phi, double step, int count, float* phases) {
+  LineTurns line;
+  return makePhasesWith(phi, step, count, phases,
+                        [&line](std::int64_t stepFix) { return makeLineTurns(stepFix, line) ? &line : nullptr; });
 }
 
 }  // namespace kal::phase_turns
