@@ -1,0 +1,189 @@
+// The colour bars' values and colours as received on a clean channel: per bar,
+// how far the decoded Y, V and U lie from the sent ones, and the mean red,
+// green and blue errors, with the shift and boundary given exactly and as the
+// receiver finds them.
+#include <gtest/gtest.h>
+
+#include <fftw3.h>
+
+#include <cmath>
+#include <complex>
+#include <cstdio>
+#include <vector>
+
+#include "quality/picture_compare.h"
+#include "receiver/carriers/sample_stream.h"
+#include "receiver/whole/picture_decoder.h"
+#include "receiver/whole/picture_layout.h"
+#include "receiver/whole/picture_refine.h"
+#include "receiver/whole/reception_support.h"
+#include "receiver/whole/sent_values.h"
+
+namespace kal {
+namespace {
+
+// The carriers whole inside the bars' rows 22..53, per component.
+constexpr int kBarLuma[2] = {76, 91};
+constexpr int kBarRed[2] = {15, 18};
+constexpr int kBarBlue[2] = {21, 22};
+
+struct BarLines {
+  int first, last;  // lines 1..47
+};
+BarLines barLines(const quality::ColourBar& bar) {
+  return {(kSourceWidth + 1 - (bar.area.x + bar.area.width - 1)) / 2, (kSourceWidth - bar.area.x) / 2};
+}
+
+// Mean of decoded less sent over the bar's lines and the component's carriers.
+double meanOff(const PictureValues& got, const PictureValues& sent, const int (&carriers)[2], BarLines lines) {
+  double sum = 0.0;
+  int n = 0;
+  for (int k = carriers[0]; k <= carriers[1]; ++k) {
+    const int c = indexOfCarrier(k);
+    for (int t = lines.first; t <= lines.last; ++t, ++n) sum += got.value[c][t - 1] - sent.value[c][t - 1];
+  }
+  return sum / n;
+}
+
+quality::ColourError barError(const std::vector<std::uint8_t>& sent, const RgbPicture& got,
+                              const quality::ColourBar& bar) {
+  quality::Rect area = bar.area;
+  area.height = 32;
+  return quality::meanColourError(sent, got, area);
+}
+
+void printBars(const char* title, const std::vector<std::uint8_t>& sent, const PictureValues& got) {
+  const PictureValues want = testing::sentValues(sent);
+  PictureValues refined = got;
+  refinePicture(refined);
+  RgbPicture raw{}, smooth{};
+  layOutPicture(got, raw);
+  layOutPicture(refined, smooth);
+  std::printf("%s\n  bar lines    dY     dV     dU   | raw R G B        | refined R G B    | refined dV dU\n", title);
+  for (const quality::ColourBar& bar : quality::colourBars()) {
+    const BarLines lines = barLines(bar);
+    const quality::ColourError a = barError(sent, raw, bar), b = barError(sent, smooth, bar);
+    std::printf("  %2d..%2d  %+6.3f %+6.3f %+6.3f | %5.1f %5.1f %5.1f | %5.1f %5.1f %5.1f | %+6.3f %+6.3f\n", lines.first,
+                lines.last, meanOff(got, want, kBarLuma, lines), meanOff(got, want, kBarRed, lines),
+                meanOff(got, want, kBarBlue, lines), a.red, a.green, a.blue, b.red, b.green, b.blue,
+                meanOff(refined, want, kBarRed, lines), meanOff(refined, want, kBarBlue, lines));
+  }
+}
+
+double rmsOff(const PictureValues& got, const PictureValues& want, int from, int to) {
+  double s = 0.0;
+  int n = 0;
+  for (int c = from; c <= to; ++c) {
+    for (int t = 0; t < kPictureLines; ++t, ++n) s += (got.value[c][t] - want.value[c][t]) * (got.value[c][t] - want.value[c][t]);
+  }
+  return std::sqrt(s / n);
+}
+
+TEST(ColourBars, DISABLED_Timing) {
+  for (double shift : {0.0, 2.5, -2.5, -10.0, 37.5, -70.0, 70.0}) {
+    channel::ChannelSettings settings;
+    settings.shiftHz = shift;
+    for (const char* name : {"bars", "landscape", "shapes"}) {
+      const testing::Sent sent = testing::send({name, name, name}, settings);
+      SampleStream stream;
+      stream.append(std::span<const std::int16_t>(sent.received));
+      PictureDecoder decoder;
+      const PictureValues want = testing::sentValues(sent.pictures[0]);
+      for (int d = 0; d <= 0; d += 4) {
+        PictureValues v;
+        decoder.decode(stream, 2.0 * kCaptureSamples + d, kRxSamplesPerLine, shift, v);
+        std::printf("%s shift %g offset %+3d: rms Y %.3f V %.3f U %.3f rest %+.3f\n", name, shift, d,
+                    rmsOff(v, want, 0, kFirstRedIndex - 1), rmsOff(v, want, kFirstRedIndex, kFirstBlueIndex - 1),
+                    rmsOff(v, want, kFirstBlueIndex, kCarrierCount - 1), v.restShiftHz);
+      }
+    }
+  }
+}
+
+// Moves every frequency of `x` up by `hz`: the whole signal's transform, the
+// negative half emptied, the rest turned.
+std::vector<std::int16_t> shifted(const std::vector<std::int16_t>& x, double hz) {
+  const int n = static_cast<int>(x.size());
+  std::vector<std::complex<float>> a(n);
+  for (int i = 0; i < n; ++i) a[i] = x[i];
+  fftwf_plan f = fftwf_plan_dft_1d(n, reinterpret_cast<fftwf_complex*>(a.data()), reinterpret_cast<fftwf_complex*>(a.data()), FFTW_FORWARD, FFTW_ESTIMATE);
+  fftwf_execute(f);
+  fftwf_destroy_plan(f);
+  for (int i = 1; i < n; ++i) a[i] *= i < n / 2 ? 2.0f / n : 0.0f;
+  a[0] /= static_cast<float>(n);
+  fftwf_plan b = fftwf_plan_dft_1d(n, reinterpret_cast<fftwf_complex*>(a.data()), reinterpret_cast<fftwf_complex*>(a.data()), FFTW_BACKWARD, FFTW_ESTIMATE);
+  fftwf_execute(b);
+  fftwf_destroy_plan(b);
+  std::vector<std::int16_t> out(n);
+  for (int i = 0; i < n; ++i) out[i] = static_cast<std::int16_t>(std::lround((std::complex<double>(a[i]) * std::polar(1.0, 2 * M_PI * hz * i / kRxSampleRate)).real()));
+  return out;
+}
+
+TEST(ColourBars, DISABLED_OwnShift) {
+  channel::ChannelSettings settings;
+  for (const char* name : {"bars", "landscape", "shapes"}) {
+    const testing::Sent sent = testing::send({name, name, name}, settings);
+    const PictureValues want = testing::sentValues(sent.pictures[0]);
+    for (double shift : {0.0, 2.5, -10.0, -70.0}) {
+      SampleStream stream;
+      const auto x = shifted(sent.received, shift);
+      stream.append(std::span<const std::int16_t>(x));
+      PictureDecoder decoder;
+      PictureValues v;
+      decoder.decode(stream, 2.0 * kCaptureSamples, kRxSamplesPerLine, shift, v);
+      std::printf("%s own shift %g: rms Y %.3f V %.3f U %.3f rest %+.3f\n", name, shift,
+                  rmsOff(v, want, 0, kFirstRedIndex - 1), rmsOff(v, want, kFirstRedIndex, kFirstBlueIndex - 1),
+                  rmsOff(v, want, kFirstBlueIndex, kCarrierCount - 1), v.restShiftHz);
+    }
+  }
+}
+
+TEST(ColourBars, DISABLED_Exact) {
+  for (double shift : {-2.5, 0.0, -70.0}) {
+    channel::ChannelSettings settings;
+    settings.shiftHz = shift;
+    const testing::Sent sent = testing::send({"bars", "bars", "bars"}, settings);
+    SampleStream stream;
+    stream.append(std::span<const std::int16_t>(sent.received));
+    PictureDecoder decoder;
+    PictureValues exact;
+    decoder.decode(stream, 2.0 * kCaptureSamples, kRxSamplesPerLine, settings.shiftHz, exact);
+    std::printf("shift %g: ", shift);
+    printBars("exact shift and boundary", sent.pictures[0], exact);
+  }
+}
+
+TEST(ColourBars, DISABLED_Measure) {
+  channel::ChannelSettings settings;
+  settings.shiftHz = -70.0;
+  const testing::Sent sent = testing::send({"bars", "bars", "bars", "bars"}, settings);
+  SampleStream stream;
+  stream.append(std::span<const std::int16_t>(sent.received));
+  stream.append(std::span<const std::int16_t>(std::vector<std::int16_t>(kWindowLength, 0)));
+  PictureDecoder decoder;
+  PictureValues exact;
+  decoder.decode(stream, 2.0 * kCaptureSamples, kRxSamplesPerLine, settings.shiftHz, exact);
+  printBars("exact shift and boundary", sent.pictures[0], exact);
+
+  WholeReceiverSettings options;
+  options.averageStills = false;
+  options.refine = false;
+  WholeReceiver receiver(options);
+  const std::vector<WholePicture> got = testing::receive(sent.received, receiver);
+  ASSERT_GE(got.size(), 2u);
+  const WholePicture& p = got.back();
+  std::printf("receiver: shift %+.3f Hz, start %.2f samples after %d periods\n", p.shiftHz - settings.shiftHz,
+              p.startSeconds * kRxSampleRate - std::lround(p.startSeconds * kRxSampleRate / kCaptureSamples) * kCaptureSamples,
+              static_cast<int>(std::lround(p.startSeconds * kRxSampleRate / kCaptureSamples)));
+  printBars("as received", sent.pictures[0], p.values);
+  for (const WholePicture& q : got) std::printf("picture %lld start %.2f shift %+.3f\n", q.number, q.startSeconds * kRxSampleRate, q.shiftHz);
+  const double start = p.startSeconds * kRxSampleRate;
+  PictureValues v;
+  decoder.decode(stream, start, kRxSamplesPerLine, settings.shiftHz, v);
+  printBars("exact shift, receiver's boundary", sent.pictures[0], v);
+  decoder.decode(stream, std::round(start / kCaptureSamples) * kCaptureSamples, kRxSamplesPerLine, p.shiftHz, v);
+  printBars("receiver's shift, exact boundary", sent.pictures[0], v);
+}
+
+}  // namespace
+}  // namespace kal
