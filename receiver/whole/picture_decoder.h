@@ -1,10 +1,12 @@
 // Decodes one whole picture period, given where it starts, how long its lines
 // are in received samples and the channel shift: measures every carrier every
-// half line (windows centred on the line boundaries and on the lines), solves
+// half line (windows centred on the line boundaries and on the lines, over the
+// analytic signal, free of the carriers' mirror images), solves
 // each carrier's line values from the phase steps with a linear discriminator
 // (the angle of the step, not its sine), and measures the noise.
 #pragma once
 
+#include "receiver/carriers/analytic_samples.h"
 #include "receiver/carriers/sample_stream.h"
 #include "receiver/carriers/window_phasors.h"
 #include "receiver/whole/line_solver.h"
@@ -27,6 +29,7 @@ class PictureDecoder {
 
  private:
   WindowPhasors windows_;
+  AnalyticSamples analytic_;
   LineSolver solver_;
   PictureWindows phasors_;
   RestCrosstalk crosstalk_;

@@ -24,10 +24,10 @@ constexpr int kLanes = 8;
 constexpr int kPadded = (kCarrierCount + kLanes - 1) / kLanes * kLanes;
 using Lanes = std::array<float, kPadded>;
 
-// Samples out[0..count) of the carriers w, each turned by t every sample.
+// Analytic samples out[0..count) of the carriers w, each turned by t every sample.
 // Eight partial sums in a fixed order, so every machine adds alike.
-KAL_CLONES_AVX2 void turnAndSum(Lanes& wrIo, Lanes& wiIo, const Lanes& trIn, const Lanes& tiIn, float* out,
-                                int count) {
+KAL_CLONES_AVX2 void turnAndSum(Lanes& wrIo, Lanes& wiIo, const Lanes& trIn, const Lanes& tiIn,
+                                std::complex<float>* out, int count) {
   alignas(32) float wr[kPadded], wi[kPadded], tr[kPadded], ti[kPadded];
   for (int c = 0; c < kPadded; ++c) {
     wr[c] = wrIo[c];
@@ -36,16 +36,21 @@ KAL_CLONES_AVX2 void turnAndSum(Lanes& wrIo, Lanes& wiIo, const Lanes& trIn, con
     ti[c] = tiIn[c];
   }
   for (int i = 0; i < count; ++i) {
-    alignas(32) float acc[kLanes] = {};
+    alignas(32) float acc[kLanes] = {}, accI[kLanes] = {};
     for (int c = 0; c < kPadded; c += kLanes) {
       for (int l = 0; l < kLanes; ++l) acc[l] += wr[c + l];
+    }
+    for (int c = 0; c < kPadded; c += kLanes) {
+      for (int l = 0; l < kLanes; ++l) accI[l] += wi[c + l];
     }
     for (int c = 0; c < kPadded; ++c) {
       const float r = wr[c], m = wi[c];
       wr[c] = r * tr[c] - m * ti[c];
       wi[c] = r * ti[c] + m * tr[c];
     }
-    out[i] = 2.0f * (((acc[0] + acc[4]) + (acc[1] + acc[5])) + ((acc[2] + acc[6]) + (acc[3] + acc[7])));
+    // The analytic signal of twice the real parts: twice the sum itself.
+    out[i] = {2.0f * (((acc[0] + acc[4]) + (acc[1] + acc[5])) + ((acc[2] + acc[6]) + (acc[3] + acc[7]))),
+              2.0f * (((accI[0] + accI[4]) + (accI[1] + accI[5])) + ((accI[2] + accI[6]) + (accI[3] + accI[7])))};
   }
   for (int c = 0; c < kPadded; ++c) {
     wrIo[c] = wr[c];
@@ -139,7 +144,7 @@ void RestCrosstalk::stepErrors(const PictureWindows& windows, const LineOffsets&
     const long long from = static_cast<long long>(std::floor(windowStart(firstWindow))) - 2;
     const int n = static_cast<int>(std::ceil(windowStart(firstWindow + kEdgeWindows - 1))) + kWindowLength + 4 - from;
     from_ = from;
-    samples_.assign(n, 0.0f);
+    samples_.assign(n, {});
     const int anchorFrom = static_cast<int>(std::floor(windowStart(anchor)) - from) - 1;
     const int anchorTo = std::min(n, anchorFrom + kWindowLength + 3);
 
@@ -153,8 +158,7 @@ void RestCrosstalk::stepErrors(const PictureWindows& windows, const LineOffsets&
     }
     for (int pass = 0; pass < (again ? kMatchPassesAgain : kMatchPasses); ++pass) {
       synthesise(phasor, anchorFrom, anchorTo);
-      built_.restartAt(from);
-      built_.append(std::span<const float>(samples_));
+      built_.assign(from, samples_);
       windowPhasors_.measure(built_, windowStart(anchor), mixerHz, mixerHz, built);
       for (int c = 0; c < kCarrierCount; ++c) {
         if (std::norm(built.z[c]) > 0.0f) {
@@ -163,8 +167,7 @@ void RestCrosstalk::stepErrors(const PictureWindows& windows, const LineOffsets&
       }
     }
     synthesise(phasor, 0, n);
-    built_.restartAt(from);
-    built_.append(std::span<const float>(samples_));
+    built_.assign(from, samples_);
     std::array<CarrierPhasors, kEdgeWindows> model;
     for (int w = 0; w < kEdgeWindows; ++w) windowPhasors_.measure(built_, windowStart(firstWindow + w), mixerHz, mixerHz, model[w]);
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,8 @@ TEST_P(Reception, LocksAndDecodesWholePictures) {
   ASSERT_EQ(got.size(), names.size());
   double sum = 0.0;
   for (std::size_t i = 1; i < got.size(); ++i) sum += lumaCorrelation(sent, got[i], c.clockPpm);
+  std::printf("%+.2f Hz, %+.0f ppm, %.0f dB, fading %s: luma correlation %.3f\n", c.shiftHz, c.clockPpm, c.snrDb,
+              channel::fadingName(c.fading), sum / (got.size() - 1));
   EXPECT_GE(sum / (got.size() - 1), c.minCorrelation);
   // Locked on the right comb position by the third picture (far closer than
   // the 37.5 Hz to the next one), then closer still.
