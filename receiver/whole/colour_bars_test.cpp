@@ -80,7 +80,7 @@ double rmsOff(const PictureValues& got, const PictureValues& want, int from, int
 }
 
 TEST(ColourBars, DISABLED_Timing) {
-  for (double shift : {0.0, 2.5, -2.5, -10.0, 37.5, -70.0, 70.0}) {
+  for (double shift : {-70.0}) {
     channel::ChannelSettings settings;
     settings.shiftHz = shift;
     for (const char* name : {"bars", "landscape", "shapes"}) {
@@ -89,7 +89,7 @@ TEST(ColourBars, DISABLED_Timing) {
       stream.append(std::span<const std::int16_t>(sent.received));
       PictureDecoder decoder;
       const PictureValues want = testing::sentValues(sent.pictures[0]);
-      for (int d = 0; d <= 0; d += 4) {
+      for (int d = 0; d <= 12; d += 6) {
         PictureValues v;
         decoder.decode(stream, 2.0 * kCaptureSamples + d, kRxSamplesPerLine, shift, v);
         std::printf("%s shift %g offset %+3d: rms Y %.3f V %.3f U %.3f rest %+.3f\n", name, shift, d,
@@ -150,6 +150,48 @@ TEST(ColourBars, DISABLED_Exact) {
     decoder.decode(stream, 2.0 * kCaptureSamples, kRxSamplesPerLine, settings.shiftHz, exact);
     std::printf("shift %g: ", shift);
     printBars("exact shift and boundary", sent.pictures[0], exact);
+  }
+}
+
+// Line by line, sent and decoded, of a few carriers across the bars.
+TEST(ColourBars, DISABLED_Lines) {
+  channel::ChannelSettings settings;
+  settings.shiftHz = -70.0;
+  const testing::Sent sent = testing::send({"bars", "bars", "bars"}, settings);
+  SampleStream stream;
+  stream.append(std::span<const std::int16_t>(sent.received));
+  PictureDecoder decoder;
+  PictureValues v;
+  decoder.decode(stream, 2.0 * kCaptureSamples, kRxSamplesPerLine, settings.shiftHz, v);
+  const PictureValues want = testing::sentValues(sent.pictures[0]);
+  for (int k : {85, 86, 16, 17, 18, 19, 21, 22}) {
+    const int c = indexOfCarrier(k);
+    std::printf("carrier %d\n", k);
+    for (int t = 1; t <= kPictureLines; ++t) std::printf("%6.2f", want.value[c][t - 1]);
+    std::printf("\n");
+    for (int t = 1; t <= kPictureLines; ++t) std::printf("%+6.2f", v.value[c][t - 1] - want.value[c][t - 1]);
+    std::printf("\n");
+  }
+}
+
+// Where the receiver puts the boundaries and the shift, on each test picture.
+TEST(ColourBars, DISABLED_Boundaries) {
+  for (const char* name : {"bars", "landscape", "portrait", "shapes"}) {
+    for (double shift : {-70.0, 0.0, 30.0}) {
+      channel::ChannelSettings settings;
+      settings.shiftHz = shift;
+      const testing::Sent sent = testing::send({name, name, name, name, name}, settings);
+      WholeReceiverSettings options;
+      options.averageStills = false;
+      WholeReceiver receiver(options);
+      const std::vector<WholePicture> got = testing::receive(sent.received, receiver);
+      std::printf("%-9s %+5.0f Hz:", name, shift);
+      for (const WholePicture& q : got) {
+        const double at = q.startSeconds * kRxSampleRate;
+        std::printf("  %+6.2f %+6.3f Hz", at - std::round(at / kCaptureSamples) * kCaptureSamples, q.shiftHz - shift);
+      }
+      std::printf("\n");
+    }
   }
 }
 

@@ -10,6 +10,7 @@
 #include "receiver/carriers/sample_stream.h"
 #include "receiver/carriers/window_phasors.h"
 #include "receiver/whole/line_solver.h"
+#include "receiver/whole/neighbour_crosstalk.h"
 #include "receiver/whole/picture_values.h"
 #include "receiver/whole/rest_crosstalk.h"
 
@@ -33,6 +34,7 @@ class PictureDecoder {
   LineSolver solver_;
   PictureWindows phasors_;
   RestCrosstalk crosstalk_;
+  NeighbourCrosstalk neighbours_;
   LineOffsets offsets_;
   RestCrosstalk::StepErrors stepErrors_;
 };
