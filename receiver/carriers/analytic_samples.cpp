@@ -16,7 +16,8 @@ constexpr double kKaiserBeta = 4.55;
 // h[i] = sum over the taps of tap k * (x[i - m] - x[i + m]), m = 2k + 1.
 KAL_CLONES_AVX2 void transformLoop(const float* __restrict x, float* __restrict h, long long n,
                                    const float* __restrict taps, int tapCount) {
-  for (int k = 0; k < tapCount; ++k) {
+  for (long long i = 0; i < n; ++i) h[i] = taps[0] * (x[i - 1] - x[i + 1]);
+  for (int k = 1; k < tapCount; ++k) {
     const int m = 2 * k + 1;
     const float tap = taps[k];
     for (long long i = 0; i < n; ++i) h[i] += tap * (x[i - m] - x[i + m]);
@@ -40,13 +41,15 @@ void AnalyticSamples::fill(const SampleStream& stream, long long from, long long
   const long long n = std::max(0LL, to - from);
   // The samples with the transformer's reach either side, silence where the
   // stream holds none.
-  real_.assign(static_cast<std::size_t>(n + 2 * kReach), 0.0f);
-  const long long a = std::max(from - kReach, stream.begin());
-  const long long b = std::min(to + kReach, stream.end());
-  if (a < b) std::copy(stream.at(a), stream.at(a) + (b - a), real_.begin() + (a - (from - kReach)));
+  const long long first = from - kReach, last = from + n + kReach;
+  real_.resize(static_cast<std::size_t>(last - first));
+  const long long a = std::clamp(stream.begin(), first, last), b = std::clamp(stream.end(), a, last);
+  std::fill(real_.begin(), real_.begin() + (a - first), 0.0f);
+  if (a < b) std::copy(stream.at(a), stream.at(a) + (b - a), real_.begin() + (a - first));
+  std::fill(real_.begin() + (b - first), real_.end(), 0.0f);
   base_ = from;
   // Tap by tap over all the samples, so that the inner loop runs along them.
-  imag_.assign(static_cast<std::size_t>(n), 0.0f);
+  imag_.resize(static_cast<std::size_t>(n));
   const float* x = real_.data() + kReach;
   transformLoop(x, imag_.data(), n, taps_.data(), kTaps);
   data_.resize(static_cast<std::size_t>(n));

@@ -104,7 +104,8 @@ void NeighbourCrosstalk::undo(const PictureWindows& windows, double start, doubl
       measured_[j].im[i] = windows[j].z[first + i].imag();
     }
   }
-  cleaned_ = measured_;
+  cleaned_.resize(kPhaseSteps + 1);
+  next_.resize(kPhaseSteps + 1);
   float tanBuffer[2 * kMax], turnReBuffer[2 * kMax], turnImBuffer[2 * kMax];
   float* tanB = tanBuffer + kMax;
   float* turnRe = turnReBuffer + kMax;
@@ -113,7 +114,6 @@ void NeighbourCrosstalk::undo(const PictureWindows& windows, double start, doubl
   // The rest line, and every line's values.
   alignas(32) float rest[kMax] = {};
   alignas(32) float v[kMax];
-  std::vector<Row> next(kPhaseSteps + 1);
 
   for (int pass = 0; pass < kPasses; ++pass) {
     lineTurns(rest, count, static_cast<float>(centre), binsPerValue, lines_[0]);
@@ -138,10 +138,12 @@ void NeighbourCrosstalk::undo(const PictureWindows& windows, double start, doubl
       // Windows on a line hold one line; windows on a boundary the lines
       // either side, half each.
       const int t1 = j / 2 + (j % 2), t2 = j / 2 + 1;
-      next[j] = measured_[j];
-      spread(lines_[t1], lines_[t2], cleaned_[j], count, reach, tanB, turnRe, turnIm, next[j]);
+      // The first pass spreads the readings as measured.
+      next_[j] = measured_[j];
+      spread(lines_[t1], lines_[t2], pass == 0 ? measured_[j] : cleaned_[j], count, reach, tanB, turnRe, turnIm,
+             next_[j]);
     }
-    std::swap(cleaned_, next);
+    std::swap(cleaned_, next_);
     // The values again from the cleaned windows.
     for (int i = 0; i < count; ++i) {
       const double turn = (carrierOfIndex(first + i) % 2) ? -1.0 : 1.0;

@@ -43,7 +43,7 @@ class NeighbourCrosstalk {
   };
 
  private:
-  std::vector<Row> measured_, cleaned_;
+  std::vector<Row> measured_, cleaned_, next_;
   std::vector<LineTurns> lines_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "platform/cpu/vector_dispatch.h"
@@ -23,6 +24,8 @@ std::complex<double> smallTurn(double x) {
 constexpr int kLanes = 8;
 constexpr int kPadded = (kCarrierCount + kLanes - 1) / kLanes * kLanes;
 using Lanes = std::array<float, kPadded>;
+using Lanes8 = float __attribute__((vector_size(32)));
+using Lanes4 = float __attribute__((vector_size(16)));
 
 // Analytic samples out[0..count) of the carriers w, each turned by t every sample.
 // Eight partial sums in a fixed order, so every machine adds alike.
@@ -36,21 +39,26 @@ KAL_CLONES_AVX2 void turnAndSum(Lanes& wrIo, Lanes& wiIo, const Lanes& trIn, con
     ti[c] = tiIn[c];
   }
   for (int i = 0; i < count; ++i) {
-    alignas(32) float acc[kLanes] = {}, accI[kLanes] = {};
+    Lanes8 acc = {}, accI = {};
     for (int c = 0; c < kPadded; c += kLanes) {
-      for (int l = 0; l < kLanes; ++l) acc[l] += wr[c + l];
-    }
-    for (int c = 0; c < kPadded; c += kLanes) {
-      for (int l = 0; l < kLanes; ++l) accI[l] += wi[c + l];
+      Lanes8 r, m;
+      std::memcpy(&r, wr + c, sizeof r);
+      std::memcpy(&m, wi + c, sizeof m);
+      acc += r;
+      accI += m;
     }
     for (int c = 0; c < kPadded; ++c) {
       const float r = wr[c], m = wi[c];
       wr[c] = r * tr[c] - m * ti[c];
       wi[c] = r * ti[c] + m * tr[c];
     }
-    // The analytic signal of twice the real parts: twice the sum itself.
-    out[i] = {2.0f * (((acc[0] + acc[4]) + (acc[1] + acc[5])) + ((acc[2] + acc[6]) + (acc[3] + acc[7]))),
-              2.0f * (((accI[0] + accI[4]) + (accI[1] + accI[5])) + ((accI[2] + accI[6]) + (accI[3] + accI[7])))};
+    // The analytic signal of twice the real parts: twice the sum itself, each
+    // part summed as ((a0 + a4) + (a1 + a5)) + ((a2 + a6) + (a3 + a7)), both
+    // parts side by side.
+    const Lanes4 x = __builtin_shufflevector(acc, acc, 0, 1, 2, 3) + __builtin_shufflevector(acc, acc, 4, 5, 6, 7);
+    const Lanes4 y = __builtin_shufflevector(accI, accI, 0, 1, 2, 3) + __builtin_shufflevector(accI, accI, 4, 5, 6, 7);
+    const Lanes4 pairs = __builtin_shufflevector(x, y, 0, 2, 4, 6) + __builtin_shufflevector(x, y, 1, 3, 5, 7);
+    out[i] = {2.0f * (pairs[0] + pairs[1]), 2.0f * (pairs[2] + pairs[3])};
   }
   for (int c = 0; c < kPadded; ++c) {
     wrIo[c] = wr[c];
