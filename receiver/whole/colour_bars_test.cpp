@@ -1,14 +1,14 @@
-// The colour bars' values and colours as received on a clean channel: per bar,
-// how far the decoded Y, V and U lie from the sent ones, and the mean red,
-// green and blue errors, with the shift and boundary given exactly and as the
-// receiver finds them.
+// The colour bars as received on a clean channel: the bars' colours with the
+// shift and boundary given exactly, and (disabled, run with
+// --gtest_also_run_disabled_tests to measure) harnesses that print, per bar,
+// how far the decoded Y, V and U lie from the sent ones and the mean red,
+// green and blue errors, exactly and as the receiver tunes itself, line by
+// line, with the boundary late, and through noise.
 #include <gtest/gtest.h>
 
-#include <fftw3.h>
-
 #include <cmath>
-#include <complex>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "quality/picture_compare.h"
@@ -79,7 +79,8 @@ double rmsOff(const PictureValues& got, const PictureValues& want, int from, int
   return std::sqrt(s / n);
 }
 
-TEST(ColourBars, DISABLED_Timing) {
+// How the values and the rest line read with the boundary a few samples late.
+TEST(ColourBars, DISABLED_BoundaryLate) {
   for (double shift : {-70.0}) {
     channel::ChannelSettings settings;
     settings.shiftHz = shift;
@@ -100,40 +101,32 @@ TEST(ColourBars, DISABLED_Timing) {
   }
 }
 
-// Moves every frequency of `x` up by `hz`: the whole signal's transform, the
-// negative half emptied, the rest turned.
-std::vector<std::int16_t> shifted(const std::vector<std::int16_t>& x, double hz) {
-  const int n = static_cast<int>(x.size());
-  std::vector<std::complex<float>> a(n);
-  for (int i = 0; i < n; ++i) a[i] = x[i];
-  fftwf_plan f = fftwf_plan_dft_1d(n, reinterpret_cast<fftwf_complex*>(a.data()), reinterpret_cast<fftwf_complex*>(a.data()), FFTW_FORWARD, FFTW_ESTIMATE);
-  fftwf_execute(f);
-  fftwf_destroy_plan(f);
-  for (int i = 1; i < n; ++i) a[i] *= i < n / 2 ? 2.0f / n : 0.0f;
-  a[0] /= static_cast<float>(n);
-  fftwf_plan b = fftwf_plan_dft_1d(n, reinterpret_cast<fftwf_complex*>(a.data()), reinterpret_cast<fftwf_complex*>(a.data()), FFTW_BACKWARD, FFTW_ESTIMATE);
-  fftwf_execute(b);
-  fftwf_destroy_plan(b);
-  std::vector<std::int16_t> out(n);
-  for (int i = 0; i < n; ++i) out[i] = static_cast<std::int16_t>(std::lround((std::complex<double>(a[i]) * std::polar(1.0, 2 * M_PI * hz * i / kRxSampleRate)).real()));
-  return out;
-}
-
-TEST(ColourBars, DISABLED_OwnShift) {
-  channel::ChannelSettings settings;
-  for (const char* name : {"bars", "landscape", "shapes"}) {
-    const testing::Sent sent = testing::send({name, name, name}, settings);
-    const PictureValues want = testing::sentValues(sent.pictures[0]);
-    for (double shift : {0.0, 2.5, -10.0, -70.0}) {
-      SampleStream stream;
-      const auto x = shifted(sent.received, shift);
-      stream.append(std::span<const std::int16_t>(x));
-      PictureDecoder decoder;
-      PictureValues v;
-      decoder.decode(stream, 2.0 * kCaptureSamples, kRxSamplesPerLine, shift, v);
-      std::printf("%s own shift %g: rms Y %.3f V %.3f U %.3f rest %+.3f\n", name, shift,
-                  rmsOff(v, want, 0, kFirstRedIndex - 1), rmsOff(v, want, kFirstRedIndex, kFirstBlueIndex - 1),
-                  rmsOff(v, want, kFirstBlueIndex, kCarrierCount - 1), v.restShiftHz);
+// With the shift and the boundary given exactly, every bar's colours come out
+// as sent, raw and refined, wherever the shift puts the carriers' mirror
+// images (they once leaked into the bins) and however far apart neighbouring
+// colour carriers' values lie (their spread into each other's bins once moved
+// the values by up to a value or more).
+TEST(ColourBars, ComeOutAsSentAtTheExactShift) {
+  for (double shift : {-70.0, 0.0, 18.75, 131.0}) {
+    channel::ChannelSettings settings;
+    settings.shiftHz = shift;
+    const testing::Sent sent = testing::send({"bars", "bars", "bars"}, settings);
+    SampleStream stream;
+    stream.append(std::span<const std::int16_t>(sent.received));
+    PictureDecoder decoder;
+    PictureValues values;
+    decoder.decode(stream, 2.0 * kCaptureSamples, kRxSamplesPerLine, shift, values);
+    PictureValues refined = values;
+    refinePicture(refined);
+    RgbPicture raw{}, smooth{};
+    layOutPicture(values, raw);
+    layOutPicture(refined, smooth);
+    for (const quality::ColourBar& bar : quality::colourBars()) {
+      const quality::ColourError a = barError(sent.pictures[0], raw, bar), b = barError(sent.pictures[0], smooth, bar);
+      EXPECT_LT(a.largest(), 8.0) << shift << " Hz, bar at column " << bar.area.x << ": " << a.red << " " << a.green
+                                  << " " << a.blue;
+      EXPECT_LT(b.largest(), 8.0) << shift << " Hz, refined, bar at column " << bar.area.x << ": " << b.red << " "
+                                  << b.green << " " << b.blue;
     }
   }
 }
@@ -192,6 +185,31 @@ TEST(ColourBars, DISABLED_Boundaries) {
       }
       std::printf("\n");
     }
+  }
+}
+
+// Mean colour error of whole pictures through noise.
+TEST(ColourBars, DISABLED_Noise) {
+  for (double snr : {30.0, 10.0, 6.0}) {
+    channel::ChannelSettings settings;
+    settings.shiftHz = 40.0;
+    settings.snrDb = snr;
+    const std::vector<std::string> names = {"landscape", "portrait", "shapes", "bars", "landscape", "portrait", "shapes", "bars"};
+    const testing::Sent sent = testing::send(names, settings);
+    WholeReceiver receiver;
+    const std::vector<WholePicture> got = testing::receive(sent.received, receiver);
+    double r = 0, g = 0, b = 0;
+    int n = 0;
+    for (const WholePicture& p : got) {
+      const int i = static_cast<int>(std::lround(p.startSeconds / 1.28)) - 1;
+      if (i < 1 || i >= static_cast<int>(names.size())) continue;
+      const quality::Comparison c = quality::comparePictures(sent.pictures[i], p.rgb);
+      r += c.meanError.red;
+      g += c.meanError.green;
+      b += c.meanError.blue;
+      ++n;
+    }
+    std::printf("%2.0f dB: %d pictures, mean error R %.1f G %.1f B %.1f\n", snr, n, r / n, g / n, b / n);
   }
 }
 
