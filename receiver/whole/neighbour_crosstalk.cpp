@@ -46,12 +46,16 @@ KAL_CLONES_AVX2 void lineTurns(const float* v, int count, float centre, float bi
 }
 
 // Window of lines t1 and t2 (alike for a window on a line): every carrier's
-// reading `in` spread into the bins d = 1..reach either side, taken off `out`
-// (which starts as the measured window). `turnRe/Im[d]`: the bins' turn for
-// the window's start, e^(-j 2 pi d frac / 256).
-KAL_CLONES_AVX2 void spread(const LineTurns& l1, const LineTurns& l2, const Row& in, int count, int reach,
-                            const float* tanB, const float* turnRe, const float* turnIm, Row& out) {
-  alignas(32) float eRe[kMax], eIm[kMax], fRe[kMax], fIm[kMax], rRe[kMax], rIm[kMax];
+// reading `in` spread into the bins up to `reach` away either side, taken off
+// `out` (which starts as the measured window). The tables are indexed by
+// k - m + kMax for carrier m spreading into bin k (d = m - k): the tangent of
+// pi d / 256, (-1)^d, the bins' turn for the window's start
+// e^(-j 2 pi d frac / 256), and whether bin k takes it at all. Bins are taken
+// eight at a time, up to `padded` (the arrays hold that many).
+KAL_CLONES_AVX2 void spread(const LineTurns& l1, const LineTurns& l2, const Row& in, int count, int padded,
+                            const float* tanB, const float* sign, const float* turnRe, const float* turnIm,
+                            const float* use, Row& out) {
+  alignas(32) float rRe[kMax], rIm[kMax];
   for (int m = 0; m < count; ++m) {
     // The window's own sum: first half plus e^(j x1) times the second.
     const float ownRe = l1.hRe[m] + l1.eRe[m] * l2.hRe[m] - l1.eIm[m] * l2.hIm[m];
@@ -59,29 +63,34 @@ KAL_CLONES_AVX2 void spread(const LineTurns& l1, const LineTurns& l2, const Row&
     const float norm = 1.0f / (ownRe * ownRe + ownIm * ownIm);
     rRe[m] = (in.re[m] * ownRe + in.im[m] * ownIm) * norm;
     rIm[m] = (in.im[m] * ownRe - in.re[m] * ownIm) * norm;
-    eRe[m] = l1.eRe[m];
-    eIm[m] = l1.eIm[m];
-    fRe[m] = l1.eRe[m] * l2.eRe[m] - l1.eIm[m] * l2.eIm[m];
-    fIm[m] = l1.eRe[m] * l2.eIm[m] + l1.eIm[m] * l2.eRe[m];
   }
-  for (int d = -reach; d <= reach; ++d) {
-    if (d == 0) continue;
-    const float tb = tanB[d], sigma = (d % 2) ? -1.0f : 1.0f, tr = turnRe[d], ti = turnIm[d];
-    const int from = std::max(0, d), to = std::min(count, count + d);
-    float* __restrict re = out.re - d;
-    float* __restrict im = out.im - d;
-    for (int m = from; m < to; ++m) {
-      const float c1 = (1.0f - l1.a[m] * tb) / (l1.a[m] + tb);
-      const float c2 = (1.0f - l2.a[m] * tb) / (l2.a[m] + tb);
-      // (s e1 - 1)(1 + j c1) + s e1 (s e2 - 1)(1 + j c2), s = (-1)^d
-      const float x = sigma * (c1 - c2);
-      const float innerRe = x * eRe[m] - c1 + c2 * fRe[m];
-      const float innerIm = x * eIm[m] + c2 * fIm[m];
-      const float sRe = fRe[m] - 1.0f - innerIm, sIm = fIm[m] + innerRe;
-      const float pRe = sRe * rRe[m] - sIm * rIm[m], pIm = sRe * rIm[m] + sIm * rRe[m];
-      re[m] -= pRe * tr - pIm * ti;
-      im[m] -= pRe * ti + pIm * tr;
+  alignas(32) float accRe[kMax + 8] = {}, accIm[kMax + 8] = {};
+  for (int m = 0; m < count; ++m) {
+    const float a1 = l1.a[m], a2 = l2.a[m], eRe = l1.eRe[m], eIm = l1.eIm[m];
+    const float fRe = l1.eRe[m] * l2.eRe[m] - l1.eIm[m] * l2.eIm[m];
+    const float fIm = l1.eRe[m] * l2.eIm[m] + l1.eIm[m] * l2.eRe[m];
+    const float rr = rRe[m], ri = rIm[m];
+    const int at = kMax - m;
+    for (int k0 = 0; k0 < padded; k0 += 8) {
+      for (int l = 0; l < 8; ++l) {
+        const int k = k0 + l, i = at + k;
+        const float tb = tanB[i];
+        const float c1 = (1.0f - a1 * tb) / (a1 + tb);
+        const float c2 = (1.0f - a2 * tb) / (a2 + tb);
+        // (s e1 - 1)(1 + j c1) + s e1 (s e2 - 1)(1 + j c2), s = (-1)^d
+        const float x = sign[i] * (c1 - c2);
+        const float innerRe = x * eRe - c1 + c2 * fRe;
+        const float innerIm = x * eIm + c2 * fIm;
+        const float sRe = fRe - 1.0f - innerIm, sIm = fIm + innerRe;
+        const float pRe = (sRe * rr - sIm * ri) * use[i], pIm = (sRe * ri + sIm * rr) * use[i];
+        accRe[k] += pRe * turnRe[i] - pIm * turnIm[i];
+        accIm[k] += pRe * turnIm[i] + pIm * turnRe[i];
+      }
     }
+  }
+  for (int k = 0; k < count; ++k) {
+    out.re[k] -= accRe[k];
+    out.im[k] -= accIm[k];
   }
 }
 
@@ -106,11 +115,18 @@ void NeighbourCrosstalk::undo(const PictureWindows& windows, double start, doubl
   }
   cleaned_.resize(kPhaseSteps + 1);
   next_.resize(kPhaseSteps + 1);
-  float tanBuffer[2 * kMax], turnReBuffer[2 * kMax], turnImBuffer[2 * kMax];
-  float* tanB = tanBuffer + kMax;
-  float* turnRe = turnReBuffer + kMax;
-  float* turnIm = turnImBuffer + kMax;
-  for (int d = -reach; d <= reach; ++d) tanB[d] = static_cast<float>(std::tan(kPi * d / kWindowLength));
+  // Tables over k - m + kMax (see spread); bins beyond `count` up to
+  // `padded` take nothing.
+  const int padded = (count + 7) / 8 * 8;
+  constexpr int kTable = 2 * kMax + 8;
+  alignas(32) float tanB[kTable], sign[kTable], use[kTable], turnRe[kTable], turnIm[kTable];
+  for (int i = 0; i < kTable; ++i) {
+    const int d = kMax - i;  // m - k
+    const bool takes = d != 0 && std::abs(d) <= reach;
+    tanB[i] = takes ? static_cast<float>(std::tan(kPi * d / kWindowLength)) : 1.0f;
+    sign[i] = (d % 2) ? -1.0f : 1.0f;
+    use[i] = takes ? 1.0f : 0.0f;
+  }
   // The rest line, and every line's values.
   alignas(32) float rest[kMax] = {};
   alignas(32) float v[kMax];
@@ -129,19 +145,24 @@ void NeighbourCrosstalk::undo(const PictureWindows& windows, double start, doubl
       const double frac = s - std::round(s);
       const std::complex<double> step = std::polar(1.0, -2.0 * kPi * frac / kWindowLength);
       std::complex<double> up = 1.0;
-      for (int d = 1; d <= reach; ++d) {
+      turnRe[kMax] = 1.0f;
+      turnIm[kMax] = 0.0f;
+      for (int d = 1; d <= kMax; ++d) {
         up *= step;
-        turnRe[d] = turnRe[-d] = static_cast<float>(up.real());
-        turnIm[d] = static_cast<float>(up.imag());
-        turnIm[-d] = -turnIm[d];
+        turnRe[kMax - d] = static_cast<float>(up.real());
+        turnIm[kMax - d] = static_cast<float>(up.imag());
+        if (kMax + d < kTable) {
+          turnRe[kMax + d] = static_cast<float>(up.real());
+          turnIm[kMax + d] = -static_cast<float>(up.imag());
+        }
       }
       // Windows on a line hold one line; windows on a boundary the lines
       // either side, half each.
       const int t1 = j / 2 + (j % 2), t2 = j / 2 + 1;
       // The first pass spreads the readings as measured.
       next_[j] = measured_[j];
-      spread(lines_[t1], lines_[t2], pass == 0 ? measured_[j] : cleaned_[j], count, reach, tanB, turnRe, turnIm,
-             next_[j]);
+      spread(lines_[t1], lines_[t2], pass == 0 ? measured_[j] : cleaned_[j], count, padded, tanB, sign, turnRe,
+             turnIm, use, next_[j]);
     }
     std::swap(cleaned_, next_);
     // The values again from the cleaned windows.
