@@ -54,11 +54,14 @@ void AnalyticSamples::fill(const SampleStream& stream, long long from, long long
   transformLoop(x, imag_.data(), n, taps_.data(), kTaps);
   data_.resize(static_cast<std::size_t>(n));
   for (long long i = 0; i < n; ++i) data_[i] = {x[i], imag_[i]};
+  samples_ = data_.data();
+  size_ = data_.size();
 }
 
-void AnalyticSamples::assign(long long from, std::span<const std::complex<float>> samples) {
+void AnalyticSamples::view(long long from, std::span<const std::complex<float>> samples) {
   base_ = from;
-  data_.assign(samples.begin(), samples.end());
+  samples_ = samples.data();
+  size_ = samples.size();
 }
 
 }  // namespace kal

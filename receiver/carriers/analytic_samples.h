@@ -26,13 +26,14 @@ class AnalyticSamples {
   // hold (before its start or after its end) count as silence.
   void fill(const SampleStream& stream, long long from, long long to);
   // Samples already analytic (a signal built of complex carriers), the first
-  // at absolute position `from`.
-  void assign(long long from, std::span<const std::complex<float>> samples);
+  // at absolute position `from`: read where they are, not copied, so they
+  // must stay until the next fill or view.
+  void view(long long from, std::span<const std::complex<float>> samples);
 
   long long begin() const { return base_; }
-  long long end() const { return base_ + static_cast<long long>(data_.size()); }
+  long long end() const { return base_ + static_cast<long long>(size_); }
   bool holds(long long from, long long to) const { return from >= begin() && to <= end(); }
-  const std::complex<float>* at(long long n) const { return data_.data() + (n - base_); }
+  const std::complex<float>* at(long long n) const { return samples_ + (n - base_); }
 
   // The transformer's taps for the odd offsets 1, 3, ..., kReach (the even
   // ones are zero; the taps before the centre are these negated).
@@ -43,6 +44,8 @@ class AnalyticSamples {
   std::array<float, kTaps> taps_{};
   std::vector<float> real_, imag_;
   std::vector<std::complex<float>> data_;
+  const std::complex<float>* samples_ = nullptr;  // data_ or a view
+  std::size_t size_ = 0;
   long long base_ = 0;
 };
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <type_traits>
 
 #include "receiver/carriers/carrier_index.h"
 
@@ -46,7 +47,15 @@ void WindowPhasors::transform(const Samples& stream, long long first, double mix
   const double a = -2.0 * std::numbers::pi * turns;
   const std::complex<float> start(static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a)));
   const auto* x = stream.at(first);
-  for (int n = 0; n < kWindowLength; ++n) in_[n] = x[n] * (start * t[n]);
+  if constexpr (std::is_same_v<Samples, AnalyticSamples>) {
+    // Complex samples: the mixer's phase at the start turns every bin alike,
+    // so it goes onto the bins read instead of every sample.
+    for (int n = 0; n < kWindowLength; ++n) in_[n] = x[n] * t[n];
+    startTurn_ = start;
+  } else {
+    for (int n = 0; n < kWindowLength; ++n) in_[n] = x[n] * (start * t[n]);
+    startTurn_ = 1.0f;
+  }
   fftwf_execute(plan_);
 }
 
@@ -72,7 +81,7 @@ void WindowPhasors::measureAny(const Samples& stream, double start, double lumaM
   const double binTurn = 2.0 * std::numbers::pi * frac / kWindowLength;
   const std::complex<double> nextBin = std::polar(1.0, binTurn);
   auto turnRun = [&](int fromIndex, int toIndex) {
-    std::complex<double> turn = std::polar(1.0, binTurn * carrierOfIndex(fromIndex));
+    std::complex<double> turn = std::polar(1.0, binTurn * carrierOfIndex(fromIndex)) * std::complex<double>(startTurn_);
     for (int i = fromIndex; i < toIndex; ++i) {
       out.z[i] = out_[carrierOfIndex(i)] * std::complex<float>(turn);
       turn *= nextBin;

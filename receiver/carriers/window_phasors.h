@@ -54,6 +54,8 @@ class WindowPhasors {
   std::array<double, 2> tableHz_{1e300, 1e300};
   std::array<std::vector<std::complex<float>>, 2> tables_;
   int nextTable_ = 0;
+  // The mixer's turn at the last window's start still to be put on its bins.
+  std::complex<float> startTurn_{1.0f, 0.0f};
 };
 
 }  // namespace kal

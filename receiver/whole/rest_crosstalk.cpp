@@ -166,7 +166,7 @@ void RestCrosstalk::stepErrors(const PictureWindows& windows, const LineOffsets&
     }
     for (int pass = 0; pass < (again ? kMatchPassesAgain : kMatchPasses); ++pass) {
       synthesise(phasor, anchorFrom, anchorTo);
-      built_.assign(from, samples_);
+      built_.view(from, samples_);
       windowPhasors_.measure(built_, windowStart(anchor), mixerHz, mixerHz, built);
       for (int c = 0; c < kCarrierCount; ++c) {
         if (std::norm(built.z[c]) > 0.0f) {
@@ -175,7 +175,7 @@ void RestCrosstalk::stepErrors(const PictureWindows& windows, const LineOffsets&
       }
     }
     synthesise(phasor, 0, n);
-    built_.assign(from, samples_);
+    built_.view(from, samples_);
     std::array<CarrierPhasors, kEdgeWindows> model;
     for (int w = 0; w < kEdgeWindows; ++w) windowPhasors_.measure(built_, windowStart(firstWindow + w), mixerHz, mixerHz, model[w]);
 
