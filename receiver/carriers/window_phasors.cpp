@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <type_traits>
 
 #include "receiver/carriers/carrier_index.h"
 
@@ -37,20 +38,40 @@ const std::vector<std::complex<float>>& WindowPhasors::table(double mixerHz) {
   return tables_[i];
 }
 
-void WindowPhasors::transform(const SampleStream& stream, long long first, double mixerHz) {
+template <typename Samples>
+void WindowPhasors::transform(const Samples& stream, long long first, double mixerHz) {
   const std::vector<std::complex<float>>& t = table(mixerHz);
   // The mixer's phase at the window's first sample, from the absolute position
   // (whole turns dropped before the angle is formed).
   const double turns = std::fmod(mixerHz * static_cast<double>(first) / kRxSampleRate, 1.0);
   const double a = -2.0 * std::numbers::pi * turns;
   const std::complex<float> start(static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a)));
-  const float* x = stream.at(first);
-  for (int n = 0; n < kWindowLength; ++n) in_[n] = x[n] * (start * t[n]);
+  const auto* x = stream.at(first);
+  if constexpr (std::is_same_v<Samples, AnalyticSamples>) {
+    // Complex samples: the mixer's phase at the start turns every bin alike,
+    // so it goes onto the bins read instead of every sample.
+    for (int n = 0; n < kWindowLength; ++n) in_[n] = x[n] * t[n];
+    startTurn_ = start;
+  } else {
+    for (int n = 0; n < kWindowLength; ++n) in_[n] = x[n] * (start * t[n]);
+    startTurn_ = 1.0f;
+  }
   fftwf_execute(plan_);
 }
 
 void WindowPhasors::measure(const SampleStream& stream, double start, double lumaMixerHz, double colourMixerHz,
                             CarrierPhasors& out) {
+  measureAny(stream, start, lumaMixerHz, colourMixerHz, out);
+}
+
+void WindowPhasors::measure(const AnalyticSamples& samples, double start, double lumaMixerHz, double colourMixerHz,
+                            CarrierPhasors& out) {
+  measureAny(samples, start, lumaMixerHz, colourMixerHz, out);
+}
+
+template <typename Samples>
+void WindowPhasors::measureAny(const Samples& stream, double start, double lumaMixerHz, double colourMixerHz,
+                               CarrierPhasors& out) {
   const long long first = std::llround(start);
   const double frac = start - static_cast<double>(first);
   // Bin k of a window starting at `first` reads the phase there; a carrier on
@@ -60,7 +81,7 @@ void WindowPhasors::measure(const SampleStream& stream, double start, double lum
   const double binTurn = 2.0 * std::numbers::pi * frac / kWindowLength;
   const std::complex<double> nextBin = std::polar(1.0, binTurn);
   auto turnRun = [&](int fromIndex, int toIndex) {
-    std::complex<double> turn = std::polar(1.0, binTurn * carrierOfIndex(fromIndex));
+    std::complex<double> turn = std::polar(1.0, binTurn * carrierOfIndex(fromIndex)) * std::complex<double>(startTurn_);
     for (int i = fromIndex; i < toIndex; ++i) {
       out.z[i] = out_[carrierOfIndex(i)] * std::complex<float>(turn);
       turn *= nextBin;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "formats/picture_signal.h"
+#include "receiver/carriers/analytic_samples.h"
 #include "receiver/carriers/sample_stream.h"
 
 struct fftwf_plan_s;
@@ -34,9 +35,16 @@ class WindowPhasors {
   // by `lumaMixerHz`, the colour carriers by `colourMixerHz` (one transform
   // when the two are equal). Samples start - 1 .. start + 256 must be held.
   void measure(const SampleStream& stream, double start, double lumaMixerHz, double colourMixerHz, CarrierPhasors& out);
+  // The same window of the analytic signal: no carrier's mirror image in any
+  // bin, and every phasor twice as strong as from the real samples.
+  void measure(const AnalyticSamples& samples, double start, double lumaMixerHz, double colourMixerHz,
+               CarrierPhasors& out);
 
  private:
-  void transform(const SampleStream& stream, long long first, double mixerHz);
+  template <typename Samples>
+  void measureAny(const Samples& samples, double start, double lumaMixerHz, double colourMixerHz, CarrierPhasors& out);
+  template <typename Samples>
+  void transform(const Samples& samples, long long first, double mixerHz);
   const std::vector<std::complex<float>>& table(double mixerHz);
 
   std::complex<float>* in_ = nullptr;
@@ -46,6 +54,8 @@ class WindowPhasors {
   std::array<double, 2> tableHz_{1e300, 1e300};
   std::array<std::vector<std::complex<float>>, 2> tables_;
   int nextTable_ = 0;
+  // The mixer's turn at the last window's start still to be put on its bins.
+  std::complex<float> startTurn_{1.0f, 0.0f};
 };
 
 }  // namespace kal

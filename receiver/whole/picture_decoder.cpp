@@ -33,10 +33,10 @@ void PictureDecoder::decode(const SampleStream& stream, double start, double lin
   const double colourMixer = shiftHz + kHzPerValue * kColourCentreValue;
   // Window j is centred half a line later than window j - 1, the first on the
   // boundary between lines 0 and 1.
-  for (int j = 0; j <= kPhaseSteps; ++j) {
-    const double centre = start + 0.5 * (j + 1) * line;
-    windows_.measure(stream, centre - kWindowLength / 2, lumaMixer, colourMixer, phasors_[j]);
-  }
+  auto windowStart = [&](int j) { return start + 0.5 * (j + 1) * line - kWindowLength / 2; };
+  analytic_.fill(stream, static_cast<long long>(std::floor(windowStart(0))) - 2,
+                 static_cast<long long>(std::ceil(windowStart(kPhaseSteps))) + kWindowLength + 2);
+  for (int j = 0; j <= kPhaseSteps; ++j) windows_.measure(analytic_, windowStart(j), lumaMixer, colourMixer, phasors_[j]);
   double noise = 0.0;
   for (const CarrierPhasors& p : phasors_) noise += p.noise;
   noise = std::max(noise / phasors_.size(), 1e-30);
@@ -101,6 +101,11 @@ void PictureDecoder::decode(const SampleStream& stream, double start, double lin
     restWeights[c] = 1.0 / (stepVariance * solver_.restVariance());
   }
   out.quality = snrDb / kCarrierCount;
+  // The colour carriers' values again, the spread of every other colour
+  // carrier into their bins undone. (The luma carriers gain too, but their
+  // three times as many pairs cost more than the receiver can spare.)
+  neighbours_.undo(phasors_, start, line, kColourCentreValue, solver_, kFirstRedIndex, kCarrierCount - 1,
+                   kCarrierCount, out);
   // What the windows beside the rest line misread on this picture: the edge
   // steps' errors, worked out from the lines there, correct those lines,
   // which give the errors again. Only the rest line's reading takes them.

@@ -1,13 +1,16 @@
 // Decodes one whole picture period, given where it starts, how long its lines
 // are in received samples and the channel shift: measures every carrier every
-// half line (windows centred on the line boundaries and on the lines), solves
+// half line (windows centred on the line boundaries and on the lines, over the
+// analytic signal, free of the carriers' mirror images), solves
 // each carrier's line values from the phase steps with a linear discriminator
 // (the angle of the step, not its sine), and measures the noise.
 #pragma once
 
+#include "receiver/carriers/analytic_samples.h"
 #include "receiver/carriers/sample_stream.h"
 #include "receiver/carriers/window_phasors.h"
 #include "receiver/whole/line_solver.h"
+#include "receiver/whole/neighbour_crosstalk.h"
 #include "receiver/whole/picture_values.h"
 #include "receiver/whole/rest_crosstalk.h"
 
@@ -27,9 +30,11 @@ class PictureDecoder {
 
  private:
   WindowPhasors windows_;
+  AnalyticSamples analytic_;
   LineSolver solver_;
   PictureWindows phasors_;
   RestCrosstalk crosstalk_;
+  NeighbourCrosstalk neighbours_;
   LineOffsets offsets_;
   RestCrosstalk::StepErrors stepErrors_;
 };

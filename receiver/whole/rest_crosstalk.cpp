@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "platform/cpu/vector_dispatch.h"
@@ -23,11 +24,13 @@ std::complex<double> smallTurn(double x) {
 constexpr int kLanes = 8;
 constexpr int kPadded = (kCarrierCount + kLanes - 1) / kLanes * kLanes;
 using Lanes = std::array<float, kPadded>;
+using Lanes8 = float __attribute__((vector_size(32)));
+using Lanes4 = float __attribute__((vector_size(16)));
 
-// Samples out[0..count) of the carriers w, each turned by t every sample.
+// Analytic samples out[0..count) of the carriers w, each turned by t every sample.
 // Eight partial sums in a fixed order, so every machine adds alike.
-KAL_CLONES_AVX2 void turnAndSum(Lanes& wrIo, Lanes& wiIo, const Lanes& trIn, const Lanes& tiIn, float* out,
-                                int count) {
+KAL_CLONES_AVX2 void turnAndSum(Lanes& wrIo, Lanes& wiIo, const Lanes& trIn, const Lanes& tiIn,
+                                std::complex<float>* out, int count) {
   alignas(32) float wr[kPadded], wi[kPadded], tr[kPadded], ti[kPadded];
   for (int c = 0; c < kPadded; ++c) {
     wr[c] = wrIo[c];
@@ -36,16 +39,26 @@ KAL_CLONES_AVX2 void turnAndSum(Lanes& wrIo, Lanes& wiIo, const Lanes& trIn, con
     ti[c] = tiIn[c];
   }
   for (int i = 0; i < count; ++i) {
-    alignas(32) float acc[kLanes] = {};
+    Lanes8 acc = {}, accI = {};
     for (int c = 0; c < kPadded; c += kLanes) {
-      for (int l = 0; l < kLanes; ++l) acc[l] += wr[c + l];
+      Lanes8 r, m;
+      std::memcpy(&r, wr + c, sizeof r);
+      std::memcpy(&m, wi + c, sizeof m);
+      acc += r;
+      accI += m;
     }
     for (int c = 0; c < kPadded; ++c) {
       const float r = wr[c], m = wi[c];
       wr[c] = r * tr[c] - m * ti[c];
       wi[c] = r * ti[c] + m * tr[c];
     }
-    out[i] = 2.0f * (((acc[0] + acc[4]) + (acc[1] + acc[5])) + ((acc[2] + acc[6]) + (acc[3] + acc[7])));
+    // The analytic signal of twice the real parts: twice the sum itself, each
+    // part summed as ((a0 + a4) + (a1 + a5)) + ((a2 + a6) + (a3 + a7)), both
+    // parts side by side.
+    const Lanes4 x = __builtin_shufflevector(acc, acc, 0, 1, 2, 3) + __builtin_shufflevector(acc, acc, 4, 5, 6, 7);
+    const Lanes4 y = __builtin_shufflevector(accI, accI, 0, 1, 2, 3) + __builtin_shufflevector(accI, accI, 4, 5, 6, 7);
+    const Lanes4 pairs = __builtin_shufflevector(x, y, 0, 2, 4, 6) + __builtin_shufflevector(x, y, 1, 3, 5, 7);
+    out[i] = {2.0f * (pairs[0] + pairs[1]), 2.0f * (pairs[2] + pairs[3])};
   }
   for (int c = 0; c < kPadded; ++c) {
     wrIo[c] = wr[c];
@@ -139,7 +152,7 @@ void RestCrosstalk::stepErrors(const PictureWindows& windows, const LineOffsets&
     const long long from = static_cast<long long>(std::floor(windowStart(firstWindow))) - 2;
     const int n = static_cast<int>(std::ceil(windowStart(firstWindow + kEdgeWindows - 1))) + kWindowLength + 4 - from;
     from_ = from;
-    samples_.assign(n, 0.0f);
+    samples_.assign(n, {});
     const int anchorFrom = static_cast<int>(std::floor(windowStart(anchor)) - from) - 1;
     const int anchorTo = std::min(n, anchorFrom + kWindowLength + 3);
 
@@ -153,8 +166,7 @@ void RestCrosstalk::stepErrors(const PictureWindows& windows, const LineOffsets&
     }
     for (int pass = 0; pass < (again ? kMatchPassesAgain : kMatchPasses); ++pass) {
       synthesise(phasor, anchorFrom, anchorTo);
-      built_.restartAt(from);
-      built_.append(std::span<const float>(samples_));
+      built_.view(from, samples_);
       windowPhasors_.measure(built_, windowStart(anchor), mixerHz, mixerHz, built);
       for (int c = 0; c < kCarrierCount; ++c) {
         if (std::norm(built.z[c]) > 0.0f) {
@@ -163,8 +175,7 @@ void RestCrosstalk::stepErrors(const PictureWindows& windows, const LineOffsets&
       }
     }
     synthesise(phasor, 0, n);
-    built_.restartAt(from);
-    built_.append(std::span<const float>(samples_));
+    built_.view(from, samples_);
     std::array<CarrierPhasors, kEdgeWindows> model;
     for (int w = 0; w < kEdgeWindows; ++w) windowPhasors_.measure(built_, windowStart(firstWindow + w), mixerHz, mixerHz, model[w]);
 

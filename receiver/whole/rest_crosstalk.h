@@ -1,12 +1,13 @@
 // The rest line's advance is read from the few windows that hold half of it,
 // and there the line solver's straight-line model of a window is furthest from
 // the truth: a window holding two frequencies reads neither exactly, and every
-// carrier spreads into the other carriers' bins (its mirror image too), the
-// more the further it lies from its rest. This builds, from the decoded lines,
+// carrier spreads into the other carriers' bins, the more the further it lies
+// from its rest. This builds, from the decoded lines,
 // the signal those windows would hold on a clean channel with the shift
 // removed exactly (each carrier of the strength and phase measured beside the
 // rest line), measures it the same way, and so finds how far the rest-line
-// solve of each carrier reads beside the truth on this picture.
+// solve of each carrier reads beside the truth on this picture. Its windows are
+// of the analytic signal, as the decoder's are.
 #pragma once
 
 #include <array>
@@ -69,8 +70,8 @@ class RestCrosstalk {
   std::array<std::complex<double>, kCarrierCount> baseTurn_{};
   // Each carrier's phasor at the picture start, as matched at either end.
   std::array<std::array<std::complex<double>, kCarrierCount>, 2> phasors_{};
-  SampleStream built_;
-  std::vector<float> samples_;
+  AnalyticSamples built_;
+  std::vector<std::complex<float>> samples_;
   WindowPhasors windowPhasors_;
 };
 

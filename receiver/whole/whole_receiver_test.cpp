@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,8 @@ TEST_P(Reception, LocksAndDecodesWholePictures) {
   ASSERT_EQ(got.size(), names.size());
   double sum = 0.0;
   for (std::size_t i = 1; i < got.size(); ++i) sum += lumaCorrelation(sent, got[i], c.clockPpm);
+  std::printf("%+.2f Hz, %+.0f ppm, %.0f dB, fading %s: luma correlation %.3f\n", c.shiftHz, c.clockPpm, c.snrDb,
+              channel::fadingName(c.fading), sum / (got.size() - 1));
   EXPECT_GE(sum / (got.size() - 1), c.minCorrelation);
   // Locked on the right comb position by the third picture (far closer than
   // the 37.5 Hz to the next one), then closer still.
@@ -109,16 +112,13 @@ TEST(Reception, PictureStartsAtTheBoundary) {
   }
 }
 
-// Not yet met: on this picture the shift comes out 1..3 Hz off. The rest
-// line's measure reads about 2 Hz high on every copy of it even with the shift
-// removed exactly (and about 4.5 Hz high on a plain white picture): windows
-// that hold a carrier's step between rest and line spread into the
-// neighbouring carriers' bins, the more the larger the step; moving the
-// boundary by a few samples does not change it. Each hertz moves the colour
-// differences by a fifth of their range: the bars' red and blue are 40..75
-// off. With the exact shift they are within 20 save the bar beside the rest
-// line (25), and the smoothing of refinePicture() adds a few on this clean
-// channel (three bars at 20..23 with it, all but that one within 20 without).
+// Not yet met, for want of tuning: with the shift and boundary given exactly
+// every bar is within 4 of its colour (receiver_colour_bars_test), but here
+// the receiver settles 0.27 Hz low and puts the boundary 13 samples late, and
+// colour is that sensitive: every value reads 0.2..0.4 high (a hertz is 0.8 of
+// a value, and 0.3 of U is 20 in blue), which leaves six bars 22..37 off.
+// The shift alone (exact boundary) leaves five bars 21..24 off; the boundary
+// alone (exact shift) the bar beside the rest line 31 off in blue.
 TEST(Reception, DISABLED_ColourBarsComeOutAsSent) {
   channel::ChannelSettings settings;  // a clean channel, but shifted
   settings.shiftHz = -70.0;
