@@ -68,9 +68,30 @@ namespace {
 
 struct PassTables {
   std::array<double, kFftTwiddlesPerUnit * kFftPassUnits> twiddles{};
-  std::vector<std::uint16_t> carrierUnits;
+  std::array<std::uint8_t, kFftPasses * kFftUnitsPerPass> allOutputs{}, carrierOutputs{};
   FftPassTables view{};
 };
+
+// The outputs of every unit that the points in `needed` depend on, found from
+// the last pass back: a unit with any output wanted needs all four inputs.
+void markWanted(std::vector<bool> needed, std::uint8_t* wanted) {
+  for (int pass = kFftPasses - 1; pass >= 0; --pass) {
+    const int quarter = kFftFirstQuarter >> (2 * pass);
+    std::vector<bool> inputs(kFftSize, false);
+    int at = 0;
+    for (int block = 0; block < kFftSize; block += 4 * quarter) {
+      for (int a = 0; a < quarter; ++a, ++at) {
+        std::uint8_t bits = 0;
+        for (int j = 0; j < 4; ++j) {
+          if (needed[block + a + j * quarter]) bits |= static_cast<std::uint8_t>(1 << j);
+        }
+        wanted[kFftUnitsPerPass * pass + at] = bits;
+        for (int j = 0; j < 4; ++j) inputs[block + a + j * quarter] = bits != 0;
+      }
+    }
+    needed = inputs;
+  }
+}
 
 PassTables buildPassTables() {
   const FftTables& t = fftTables();
@@ -88,19 +109,14 @@ PassTables buildPassTables() {
       }
     }
   }
-  // The last pass's units hold four neighbouring outputs; a unit is needed
-  // when one of them is a carrier bin.
-  std::vector<bool> needed(kFftSize, false);
-  for (int k = kRedFirstCarrier; k <= kBlueLastCarrier; ++k) needed[t.bitReverse[k]] = true;
-  for (int k = kLumaFirstCarrier; k <= kLumaLastCarrier; ++k) needed[t.bitReverse[k]] = true;
-  for (int first = 0; first < kFftSize; first += 4) {
-    if (needed[first] || needed[first + 1] || needed[first + 2] || needed[first + 3]) {
-      p.carrierUnits.push_back(static_cast<std::uint16_t>(first));
-    }
-  }
+  markWanted(std::vector<bool>(kFftSize, true), p.allOutputs.data());
+  std::vector<bool> carriers(kFftSize, false);
+  for (int k = kRedFirstCarrier; k <= kBlueLastCarrier; ++k) carriers[t.bitReverse[k]] = true;
+  for (int k = kLumaFirstCarrier; k <= kLumaLastCarrier; ++k) carriers[t.bitReverse[k]] = true;
+  markWanted(carriers, p.carrierOutputs.data());
   p.view.twiddles = p.twiddles.data();
-  p.view.carrierUnits = p.carrierUnits.data();
-  p.view.carrierUnitCount = static_cast<int>(p.carrierUnits.size());
+  p.view.allOutputs = p.allOutputs.data();
+  p.view.carrierOutputs = p.carrierOutputs.data();
   return p;
 }
 

@@ -12,6 +12,7 @@
 
 #include "receiver/demod/fft256_kernels.h"
 #include "receiver/demod/fft256_passes.h"
+#include "receiver/demod/fft256_quarter_turn.h"
 
 namespace kal {
 namespace {
@@ -47,6 +48,33 @@ struct Avx2Lanes {
     _mm_storeu_ps(pr + 4, _mm256_cvtpd_ps(h.reHi));
     _mm_storeu_ps(pi, _mm256_cvtpd_ps(h.imLo));
     _mm_storeu_ps(pi + 4, _mm256_cvtpd_ps(h.imHi));
+  }
+  // See fft256_quarter_turn.h.
+  static bool turnIsExchange(F re, F im) {
+    const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+    const __m256 ratio = _mm256_set1_ps(kQuarterTurnRatio);
+    const __m256 x = _mm256_and_ps(re, magnitude), y = _mm256_and_ps(im, magnitude);
+    const __m256 near = _mm256_and_ps(_mm256_cmp_ps(x, _mm256_mul_ps(y, ratio), _CMP_LT_OQ),
+                                      _mm256_cmp_ps(y, _mm256_mul_ps(x, ratio), _CMP_LT_OQ));
+    return _mm256_movemask_ps(near) == 0xFF;
+  }
+  static F negated(F v) { return _mm256_xor_ps(v, _mm256_set1_ps(-0.0f)); }
+  static void quarterTurn(F& re, F& im, const double* cosSin) {
+    if (turnIsExchange(re, im)) {
+      const F turned = negated(im);
+      im = re;
+      re = turned;
+    } else {
+      rotate(re, im, cosSin);
+    }
+  }
+  static void quarterTurnStore(float* pr, float* pi, F re, F im, const double* cosSin) {
+    if (turnIsExchange(re, im)) {
+      store(pr, negated(im));
+      store(pi, re);
+    } else {
+      rotateStore(pr, pi, re, im, cosSin);
+    }
   }
 };
 

@@ -1,5 +1,6 @@
 // What the batch transform's kernels share: the twiddles of the radix-4 passes
-// as doubles, and the kernels themselves (fft256_plain.cpp, fft256_avx2.cpp).
+// as doubles, which outputs of each unit are wanted, and the kernels themselves
+// (fft256_plain.cpp, fft256_avx2.cpp).
 #pragma once
 
 #include <cstdint>
@@ -12,16 +13,22 @@ namespace kal {
 // pass lie 64 apart, of each later pass a quarter as far.
 inline constexpr int kFftPasses = kFftStages / 2;
 inline constexpr int kFftFirstQuarter = kFftSize / 4;
+inline constexpr int kFftUnitsPerPass = kFftSize / 4;
 // Per unit: cosine and sine of the first stage's two twiddles and the second's.
 inline constexpr int kFftTwiddlesPerUnit = 6;
 inline constexpr int kFftPassUnits = 64 + 16 + 4 + 1;  // distinct twiddle sets
 
+// Bits of a unit's wanted outputs, by the distance of the point from its first
+// point: 0, 1, 2, 3 quarters.
+inline constexpr std::uint8_t kFftAllOutputs = 0xF;
+
 struct FftPassTables {
   const double* twiddles;  // kFftTwiddlesPerUnit per unit offset, pass after pass
   int passStart[kFftPasses];
-  // First points of the last pass's units the carrier bins need.
-  const std::uint16_t* carrierUnits;
-  int carrierUnitCount;
+  // Per pass, per unit in the order the passes visit them: the outputs wanted,
+  // for the whole transform and for the carrier bins alone.
+  const std::uint8_t* allOutputs;
+  const std::uint8_t* carrierOutputs;
 };
 
 void fft256PassesPlain(float* real, float* imag, const FftPassTables& tables, bool carriersOnly);
