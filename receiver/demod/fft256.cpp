@@ -1,5 +1,6 @@
 #include "receiver/demod/fft256.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -68,7 +69,7 @@ namespace {
 
 struct PassTables {
   std::array<double, kFftTwiddlesPerUnit * kFftPassUnits> twiddles{};
-  std::array<std::uint8_t, kFftPasses * kFftUnitsPerPass> allOutputs{}, carrierOutputs{};
+  std::array<std::uint8_t, kFftPasses * kFftUnitsPerPass> carrierOutputs{};
   FftPassTables view{};
 };
 
@@ -109,13 +110,17 @@ PassTables buildPassTables() {
       }
     }
   }
-  markWanted(std::vector<bool>(kFftSize, true), p.allOutputs.data());
   std::vector<bool> carriers(kFftSize, false);
   for (int k = kRedFirstCarrier; k <= kBlueLastCarrier; ++k) carriers[t.bitReverse[k]] = true;
   for (int k = kLumaFirstCarrier; k <= kLumaLastCarrier; ++k) carriers[t.bitReverse[k]] = true;
   markWanted(carriers, p.carrierOutputs.data());
+  p.view.firstPrunedPass = kFftPasses;
+  while (p.view.firstPrunedPass > 0) {
+    const std::uint8_t* wanted = &p.carrierOutputs[kFftUnitsPerPass * (p.view.firstPrunedPass - 1)];
+    if (std::count(wanted, wanted + kFftUnitsPerPass, kFftAllOutputs) == kFftUnitsPerPass) break;
+    --p.view.firstPrunedPass;
+  }
   p.view.twiddles = p.twiddles.data();
-  p.view.allOutputs = p.allOutputs.data();
   p.view.carrierOutputs = p.carrierOutputs.data();
   return p;
 }

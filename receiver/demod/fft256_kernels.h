@@ -25,10 +25,10 @@ inline constexpr std::uint8_t kFftAllOutputs = 0xF;
 struct FftPassTables {
   const double* twiddles;  // kFftTwiddlesPerUnit per unit offset, pass after pass
   int passStart[kFftPasses];
-  // Per pass, per unit in the order the passes visit them: the outputs wanted,
-  // for the whole transform and for the carrier bins alone.
-  const std::uint8_t* allOutputs;
+  // Per pass, per unit in the order the passes visit them: the outputs the
+  // carrier bins need; before firstPrunedPass, all of them.
   const std::uint8_t* carrierOutputs;
+  int firstPrunedPass;
 };
 
 void fft256PassesPlain(float* real, float* imag, const FftPassTables& tables, bool carriersOnly);

@@ -34,6 +34,7 @@ template <class L, Turns kTurns>
                                         const double* w, unsigned wanted) {
   using F = typename L::F;
   constexpr bool kLeading = kTurns == Turns::kLeading;
+  // (Loop-invariant tests: with every output wanted they fold away.)
   const int step = quarter * kFftBatch;
   const bool sums = wanted & 0x3, differences = wanted & 0xC;
   for (int h = 0; h < kFftBatch; h += L::kWidth) {
@@ -90,27 +91,39 @@ template <class L, Turns kTurns>
   }
 }
 
+// One pass over the units whose outputs are listed in `wanted` (all of them
+// with kAll).
+template <class L, bool kAll>
+inline void pass(float* __restrict real, float* __restrict imag, int quarter, const double* w,
+                 const std::uint8_t* wanted) {
+  int at = 0;
+  for (int block = 0; block < kFftSize; block += 4 * quarter) {
+    if (kAll || wanted[at]) unit<L, Turns::kLeading>(real, imag, block, quarter, w, kAll ? kFftAllOutputs : wanted[at]);
+    ++at;
+    for (int a = 1; a < quarter; ++a, ++at) {
+      if (!kAll && !wanted[at]) continue;
+      const unsigned outputs = kAll ? kFftAllOutputs : wanted[at];
+      const double* wa = w + kFftTwiddlesPerUnit * a;
+      if (2 * a == quarter) {
+        unit<L, Turns::kHalfway>(real, imag, block + a, quarter, wa, outputs);
+      } else {
+        unit<L, Turns::kOther>(real, imag, block + a, quarter, wa, outputs);
+      }
+    }
+  }
+}
+
 // The whole transform, or with `carriersOnly` only the outputs the carrier
-// bins depend on.
+// bins depend on (in the passes where some are not needed).
 template <class L>
 inline void run(float* __restrict real, float* __restrict imag, const FftPassTables& t, bool carriersOnly) {
-  const std::uint8_t* wanted = carriersOnly ? t.carrierOutputs : t.allOutputs;
-  for (int pass = 0; pass < kFftPasses; ++pass, wanted += kFftUnitsPerPass) {
-    const int quarter = kFftFirstQuarter >> (2 * pass);
-    const double* w = t.twiddles + kFftTwiddlesPerUnit * t.passStart[pass];
-    int at = 0;
-    for (int block = 0; block < kFftSize; block += 4 * quarter) {
-      if (wanted[at]) unit<L, Turns::kLeading>(real, imag, block, quarter, w, wanted[at]);
-      ++at;
-      for (int a = 1; a < quarter; ++a, ++at) {
-        if (!wanted[at]) continue;
-        const double* wa = w + kFftTwiddlesPerUnit * a;
-        if (2 * a == quarter) {
-          unit<L, Turns::kHalfway>(real, imag, block + a, quarter, wa, wanted[at]);
-        } else {
-          unit<L, Turns::kOther>(real, imag, block + a, quarter, wa, wanted[at]);
-        }
-      }
+  for (int p = 0; p < kFftPasses; ++p) {
+    const int quarter = kFftFirstQuarter >> (2 * p);
+    const double* w = t.twiddles + kFftTwiddlesPerUnit * t.passStart[p];
+    if (carriersOnly && p >= t.firstPrunedPass) {
+      pass<L, false>(real, imag, quarter, w, t.carrierOutputs + kFftUnitsPerPass * p);
+    } else {
+      pass<L, true>(real, imag, quarter, w, nullptr);
     }
   }
 }
