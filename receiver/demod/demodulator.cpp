@@ -48,6 +48,13 @@ using UnalignedFloats8 = float __attribute__((vector_size(32), aligned(4), may_a
 // Clang keeps a vector type's own alignment through such a type (its
 // sanitizer calls the access misaligned): there, a plain copy. (Vectors go by
 // reference: by value, 32 bytes would depend on how the caller was compiled.)
+[[gnu::always_inline]] inline void loadFloats8(Floats8& v, const float* p) {
+#if defined(__clang__)
+  std::memcpy(&v, p, sizeof v);
+#else
+  v = *reinterpret_cast<const UnalignedFloats8*>(p);
+#endif
+}
 [[gnu::always_inline]] inline void storeFloats8(float* p, const Floats8& v) {
 #if defined(__clang__)
   std::memcpy(p, &v, sizeof v);
@@ -91,30 +98,26 @@ void discriminateLine(const float* __restrict re1, const float* __restrict im1, 
 }
 
 // Transposes an eight-by-eight block in registers: out[j * stride + i]
-// receives rows[i][j]. Each vector first takes the halves of two rows four
-// apart straight from memory, which leaves two rounds of shuffles.
-using Floats4 = float __attribute__((vector_size(16)));
-[[gnu::always_inline]] inline Floats4 loadFloats4(const float* p) {
-  Floats4 v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
+// receives rows[i][j].
 [[gnu::always_inline]] inline void transpose8(const float* const* rows, float* out, int stride) {
-  for (int half = 0; half < 8; half += 4) {
-    Floats8 t[4];
-    for (int i = 0; i < 4; ++i) {
-      t[i] = __builtin_shufflevector(loadFloats4(rows[i] + half), loadFloats4(rows[i + 4] + half), 0, 1, 2, 3, 4, 5,
-                                     6, 7);
-    }
-    const Floats8 u0 = __builtin_shufflevector(t[0], t[1], 0, 8, 1, 9, 4, 12, 5, 13);
-    const Floats8 u1 = __builtin_shufflevector(t[0], t[1], 2, 10, 3, 11, 6, 14, 7, 15);
-    const Floats8 u2 = __builtin_shufflevector(t[2], t[3], 0, 8, 1, 9, 4, 12, 5, 13);
-    const Floats8 u3 = __builtin_shufflevector(t[2], t[3], 2, 10, 3, 11, 6, 14, 7, 15);
-    storeFloats8(out + (half + 0) * stride, __builtin_shufflevector(u0, u2, 0, 1, 8, 9, 4, 5, 12, 13));
-    storeFloats8(out + (half + 1) * stride, __builtin_shufflevector(u0, u2, 2, 3, 10, 11, 6, 7, 14, 15));
-    storeFloats8(out + (half + 2) * stride, __builtin_shufflevector(u1, u3, 0, 1, 8, 9, 4, 5, 12, 13));
-    storeFloats8(out + (half + 3) * stride, __builtin_shufflevector(u1, u3, 2, 3, 10, 11, 6, 7, 14, 15));
+  Floats8 r[8];
+  for (int i = 0; i < 8; ++i) loadFloats8(r[i], rows[i]);
+  Floats8 t[8], u[8], o[8];
+  for (int i = 0; i < 8; i += 2) {
+    t[i] = __builtin_shufflevector(r[i], r[i + 1], 0, 8, 1, 9, 4, 12, 5, 13);
+    t[i + 1] = __builtin_shufflevector(r[i], r[i + 1], 2, 10, 3, 11, 6, 14, 7, 15);
   }
+  for (int i = 0; i < 8; i += 4) {
+    u[i] = __builtin_shufflevector(t[i], t[i + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+    u[i + 1] = __builtin_shufflevector(t[i], t[i + 2], 2, 3, 10, 11, 6, 7, 14, 15);
+    u[i + 2] = __builtin_shufflevector(t[i + 1], t[i + 3], 0, 1, 8, 9, 4, 5, 12, 13);
+    u[i + 3] = __builtin_shufflevector(t[i + 1], t[i + 3], 2, 3, 10, 11, 6, 7, 14, 15);
+  }
+  for (int i = 0; i < 4; ++i) {
+    o[i] = __builtin_shufflevector(u[i], u[i + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+    o[i + 4] = __builtin_shufflevector(u[i], u[i + 4], 4, 5, 6, 7, 12, 13, 14, 15);
+  }
+  for (int j = 0; j < 8; ++j) storeFloats8(out + j * stride, o[j]);
 }
 
 // Copies the windows of eight lines into eight lanes of the interleaved batch:
