@@ -202,11 +202,19 @@ void decodeColour(const Demodulator& demodulator, const ReceiverSettings& settin
                   bool carryGroups) {
   carryGroups = carryGroups && !settings.noiseFilter;
   if (carryGroups) moveCarriedGroups(display);
-  std::unique_ptr<std::uint8_t[]> stage(new std::uint8_t[kComputedRows * kDisplayRowBytes]);
   const ColourSettings colour{static_cast<double>(settings.contrast), static_cast<double>(settings.brightness),
                               static_cast<double>(settings.saturation)};
+  // The rows without colour from one staged row of the brightness alone.
+  alignas(32) std::uint8_t plainRow[kDisplayRowBytes];
+  std::memset(plainRow, plainColourByte(colour), kDisplayRowBytes);
+  for (int m = 0; m < kComputedRows; ++m) {
+    if (m < kActiveFirstRow || m > kActiveLastRow) putStagedRows(plainRow, m, 1, settings, display, carryGroups);
+  }
+  // The others staged together (in smaller blocks each line's colour terms
+  // would be formed again for every block).
+  std::unique_ptr<std::uint8_t[]> stage(new std::uint8_t[4 * kActiveGroups * kDisplayRowBytes]);
   demodulatedColourStage(demodulator, colour, carryGroups, stage.get());
-  putStagedRows(stage.get(), 0, kComputedRows, settings, display, carryGroups);
+  putStagedRows(stage.get(), kActiveFirstRow, 4 * kActiveGroups, settings, display, carryGroups);
 }
 
 void horizontalFilter(DisplayBuffer& display) { smoothComputedRows(display); }

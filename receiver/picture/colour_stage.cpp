@@ -13,6 +13,13 @@ struct PlainBytes {
 
 }  // namespace
 
+std::uint8_t plainColourByte(const ColourSettings& settings) {
+  const double c = settings.contrast, l = settings.brightness, sat = settings.saturation;
+  const colour_bytes::Doubles4 vc = {c, c, c, c}, vl = {l, l, l, l}, vs = {sat, sat, sat, sat};
+  const colour_bytes::Doubles4 v200 = {200.0, 200.0, 200.0, 200.0}, zero4 = {0.0, 0.0, 0.0, 0.0};
+  return static_cast<std::uint8_t>(colour_bytes::toBytes(vc * (zero4 + zero4 * vs / v200) + vl)[0]);
+}
+
 void demodulatedColourStagePlain(const ColourStagePlanes& planes, const ColourSettings& settings, bool carryGroups,
                                  std::uint8_t* stage) {
   colour_stage::run<PlainBytes>(planes, settings, carryGroups, stage);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "formats/picture_signal.h"
 #include "receiver/demod/demodulator.h"
 
 namespace kal {
@@ -13,8 +14,17 @@ struct ColourSettings {
   double contrast, brightness, saturation;
 };
 
-// `stage` holds kComputedRows rows of kDisplayRowBytes; with `carryGroups` the
-// bytes of groups 1..46 are left as they were.
+// Computed rows 9..80 carry the colour passes (slot groups of four rows);
+// every other computed row is the brightness alone.
+inline constexpr int kActiveFirstRow = kFirstSlot - 1;                            // 9
+inline constexpr int kActiveLastRow = kBluePlaneLastSlot - 1;                     // 80
+inline constexpr int kActiveGroups = (kActiveLastRow - kActiveFirstRow + 1) / 4;  // 18
+
+// The byte of every channel where the planes hold zeros: the brightness alone.
+std::uint8_t plainColourByte(const ColourSettings& settings);
+
+// Computed rows 9..80 into `stage` (its rows 0..71, of kDisplayRowBytes);
+// with `carryGroups` the bytes of display groups 1..46 are left as they were.
 void demodulatedColourStage(const Demodulator& demodulator, const ColourSettings& settings, bool carryGroups,
                             std::uint8_t* stage);
 

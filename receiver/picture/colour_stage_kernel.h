@@ -21,10 +21,7 @@ using colour_bytes::Ints4;
 // take the luma from the discriminator plane and the colour differences from
 // its slots 46..58 less the tune correction, with the very operations of
 // colourGroup on the same values; every other byte is the brightness alone,
-// as colourGroup gives it for planes of zeros. All 128 rows go to `stage`.
-inline constexpr int kActiveFirstRow = kFirstSlot - 1;                            // 9
-inline constexpr int kActiveLastRow = kBluePlaneLastSlot - 1;                     // 80
-inline constexpr int kActiveGroups = (kActiveLastRow - kActiveFirstRow + 1) / 4;  // 18
+// as colourGroup gives it for planes of zeros. `stage` receives rows 9..80.
 static_assert(kActiveGroups * 4 == kActiveLastRow - kActiveFirstRow + 1);
 static_assert(kSpreadColourSlots <= 16 && kColourSpread == 4);
 
@@ -52,9 +49,6 @@ template <class B>
   const Doubles4 zero4 = {0.0, 0.0, 0.0, 0.0};
   const Doubles4 vt = {tune, tune, tune, tune};
   const std::uint8_t plain = static_cast<std::uint8_t>(B::toBytes(vc * (zero4 + zero4 * vs / v200) + vl)[0]);
-  for (int m = 0; m < kComputedRows; ++m) {
-    if (m < kActiveFirstRow || m > kActiveLastRow) std::memset(stage + m * kDisplayRowBytes, plain, kDisplayRowBytes);
-  }
   // Pixels left to right (group k, sub-line s at pixel 287 - 3k - s): each
   // pixel's three bytes go out as one 4-byte store whose last byte the next
   // pixel overwrites. Group 0 (the last pixels) holds line 0, never written.
@@ -62,7 +56,7 @@ template <class B>
     if (carryGroups && k == kCarriedLastGroup) k = kCarriedFirstGroup - 1;
     if (k == 0) break;
     for (int s = kSubLines - 1; s >= 0; --s) {
-      std::uint8_t* out = stage + kActiveFirstRow * kDisplayRowBytes + 3 * (kDisplayWidth - 1 - 3 * k - s);
+      std::uint8_t* out = stage + 3 * (kDisplayWidth - 1 - 3 * k - s);
       const double* disc = planes.discriminator[s] + kPlaneSlots * k;
       // The colour-difference plane values of this line, and their terms.
       const double blue = disc[kBlueFirstSlot] - tune;
@@ -98,8 +92,8 @@ template <class B>
     }
   }
   for (int s = 0; s < kSubLines; ++s) {
-    std::uint8_t* out = stage + kActiveFirstRow * kDisplayRowBytes + 3 * (kDisplayWidth - 1 - s);
-    for (int i = 0; i <= kActiveLastRow - kActiveFirstRow; ++i) {
+    std::uint8_t* out = stage + 3 * (kDisplayWidth - 1 - s);
+    for (int i = 0; i < 4 * kActiveGroups; ++i) {
       out[i * kDisplayRowBytes] = out[i * kDisplayRowBytes + 1] = out[i * kDisplayRowBytes + 2] = plain;
     }
   }

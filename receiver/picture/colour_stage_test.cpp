@@ -39,7 +39,7 @@ TEST(ColourStage, KernelsGiveTheSameBytes) {
     }
     planes.tune = c.tune;
     const ColourSettings settings{c.contrast, c.brightness, c.saturation};
-    std::vector<std::uint8_t> plain(kComputedRows * kDisplayRowBytes), avx2(plain.size());
+    std::vector<std::uint8_t> plain(4 * kActiveGroups * kDisplayRowBytes), avx2(plain.size());
     for (auto& b : plain) b = static_cast<std::uint8_t>(rng());
     avx2 = plain;
     demodulatedColourStagePlain(planes, settings, c.carry, plain.data());
