@@ -58,6 +58,11 @@ template <class B>
     for (int s = kSubLines - 1; s >= 0; --s) {
       std::uint8_t* out = stage + 3 * (kDisplayWidth - 1 - 3 * k - s);
       const double* disc = planes.discriminator[s] + kPlaneSlots * k;
+      // The lines are read downwards, which the processor does not foresee:
+      // ask for the slots of this sub-line two lines on.
+      if (k >= 3) {
+        for (int slot = kFirstSlot; slot <= kBluePlaneLastSlot; slot += 8) __builtin_prefetch(disc - 2 * kPlaneSlots + slot);
+      }
       // The colour-difference plane values of this line, and their terms.
       const double blue = disc[kBlueFirstSlot] - tune;
       const Doubles4 vb = {blue, blue, blue, blue};
