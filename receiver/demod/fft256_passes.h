@@ -24,6 +24,44 @@ namespace kal::fft256_passes {
 // through a block.
 enum class Turns { kLeading, kHalfway, kOther };
 
+// The second half of a unit from its points in memory: the differences of
+// the first stage, rotated, then their sum and difference (outputs 2 and 3).
+template <class L, Turns kTurns>
+[[gnu::always_inline]] inline void differences(float* __restrict re, float* __restrict im, int step, const double* w,
+                                               unsigned wanted) {
+  using F = typename L::F;
+  constexpr bool kLeading = kTurns == Turns::kLeading;
+  F d0r = L::sub(L::load(re), L::load(re + 2 * step)), d0i = L::sub(L::load(im), L::load(im + 2 * step));
+  if (!kLeading) L::rotate(d0r, d0i, w);
+  F d1r = L::sub(L::load(re + step), L::load(re + 3 * step)), d1i = L::sub(L::load(im + step), L::load(im + 3 * step));
+  if (kLeading) {
+    L::quarterTurn(d1r, d1i, w + 2);
+  } else {
+    L::rotate(d1r, d1i, w + 2);
+  }
+  if (wanted & 0x4) {
+    L::store(re + 2 * step, L::add(d1r, d0r));
+    L::store(im + 2 * step, L::add(d1i, d0i));
+  }
+  if (wanted & 0x8) {
+    const F y3r = L::sub(d0r, d1r), y3i = L::sub(d0i, d1i);
+    if (kLeading) {
+      L::store(re + 3 * step, y3r);
+      L::store(im + 3 * step, y3i);
+    } else if (kTurns == Turns::kHalfway) {
+      L::quarterTurnStore(re + 3 * step, im + 3 * step, y3r, y3i, w + 4);
+    } else {
+      L::rotateStore(re + 3 * step, im + 3 * step, y3r, y3i, w + 4);
+    }
+  }
+}
+
+// Lane types whose rotations cost less on narrower vectors name those as Half:
+// the rotated second half of a unit (all but the leading units) then goes
+// half a vector at a time.
+template <class L>
+concept HasHalf = requires { typename L::Half; };
+
 // The unit whose first point is `first`, points `quarter` apart. Its first
 // stage (points quarter * 2 apart) turns by w[0..1] and w[2..3], its second
 // stage by w[4..5]. A leading unit's turns by w[0..1] and w[4..5] are the
@@ -36,15 +74,26 @@ template <class L, Turns kTurns>
   constexpr bool kLeading = kTurns == Turns::kLeading;
   // (Loop-invariant tests: with every output wanted they fold away.)
   const int step = quarter * kFftBatch;
-  const bool sums = wanted & 0x3, differences = wanted & 0xC;
+  const bool wantSums = wanted & 0x3, wantDifferences = wanted & 0xC;
   for (int h = 0; h < kFftBatch; h += L::kWidth) {
     float* re = real + first * kFftBatch + h;
     float* im = imag + first * kFftBatch + h;
     const F x0r = L::load(re), x1r = L::load(re + step), x2r = L::load(re + 2 * step), x3r = L::load(re + 3 * step);
     const F x0i = L::load(im), x1i = L::load(im + step), x2i = L::load(im + 2 * step), x3i = L::load(im + 3 * step);
     // First stage: points 0 and 2, points 1 and 3; second stage: points 0 and
-    // 1 (from the sums), points 2 and 3 (from the rotated differences).
-    if (sums) {
+    // 1 (from the sums), points 2 and 3 (from the rotated differences). The
+    // differences read the points again before the sums overwrite them.
+    if (wantDifferences) {
+      if constexpr (HasHalf<L> && !kLeading) {
+        using H = typename L::Half;
+        for (int hh = 0; hh < L::kWidth; hh += H::kWidth) {
+          fft256_passes::differences<H, kTurns>(re + hh, im + hh, step, w, wanted);
+        }
+      } else {
+        fft256_passes::differences<L, kTurns>(re, im, step, w, wanted);
+      }
+    }
+    if (wantSums) {
       const F s0r = L::add(x2r, x0r), s0i = L::add(x2i, x0i);
       const F s1r = L::add(x3r, x1r), s1i = L::add(x3i, x1i);
       if (wanted & 0x1) {
@@ -60,31 +109,6 @@ template <class L, Turns kTurns>
           L::quarterTurnStore(re + step, im + step, y1r, y1i, w + 4);
         } else {
           L::rotateStore(re + step, im + step, y1r, y1i, w + 4);
-        }
-      }
-    }
-    if (differences) {
-      F d0r = L::sub(x0r, x2r), d0i = L::sub(x0i, x2i);
-      if (!kLeading) L::rotate(d0r, d0i, w);
-      F d1r = L::sub(x1r, x3r), d1i = L::sub(x1i, x3i);
-      if (kLeading) {
-        L::quarterTurn(d1r, d1i, w + 2);
-      } else {
-        L::rotate(d1r, d1i, w + 2);
-      }
-      if (wanted & 0x4) {
-        L::store(re + 2 * step, L::add(d1r, d0r));
-        L::store(im + 2 * step, L::add(d1i, d0i));
-      }
-      if (wanted & 0x8) {
-        const F y3r = L::sub(d0r, d1r), y3i = L::sub(d0i, d1i);
-        if (kLeading) {
-          L::store(re + 3 * step, y3r);
-          L::store(im + 3 * step, y3i);
-        } else if (kTurns == Turns::kHalfway) {
-          L::quarterTurnStore(re + 3 * step, im + 3 * step, y3r, y3i, w + 4);
-        } else {
-          L::rotateStore(re + 3 * step, im + 3 * step, y3r, y3i, w + 4);
         }
       }
     }
