@@ -63,6 +63,7 @@ struct Avx2Lanes {
   static constexpr int kWidth = 8;
   using F = __m256;
   using Half = SseLanes;
+  static __m128 half(F v, int i) { return i == 0 ? _mm256_castps256_ps128(v) : _mm256_extractf128_ps(v, 1); }
   static F load(const float* p) { return _mm256_loadu_ps(p); }
   static void store(float* p, F v) { _mm256_storeu_ps(p, v); }
   static F add(F a, F b) { return _mm256_add_ps(a, b); }

@@ -24,16 +24,15 @@ namespace kal::fft256_passes {
 // through a block.
 enum class Turns { kLeading, kHalfway, kOther };
 
-// The second half of a unit from its points in memory: the differences of
-// the first stage, rotated, then their sum and difference (outputs 2 and 3).
+// The second half of a unit from the differences of its first stage:
+// those rotated, then their sum and difference (outputs 2 and 3).
 template <class L, Turns kTurns>
-[[gnu::always_inline]] inline void differences(float* __restrict re, float* __restrict im, int step, const double* w,
-                                               unsigned wanted) {
+[[gnu::always_inline]] inline void differences(typename L::F d0r, typename L::F d0i, typename L::F d1r,
+                                               typename L::F d1i, float* __restrict re, float* __restrict im,
+                                               int step, const double* w, unsigned wanted) {
   using F = typename L::F;
   constexpr bool kLeading = kTurns == Turns::kLeading;
-  F d0r = L::sub(L::load(re), L::load(re + 2 * step)), d0i = L::sub(L::load(im), L::load(im + 2 * step));
   if (!kLeading) L::rotate(d0r, d0i, w);
-  F d1r = L::sub(L::load(re + step), L::load(re + 3 * step)), d1i = L::sub(L::load(im + step), L::load(im + 3 * step));
   if (kLeading) {
     L::quarterTurn(d1r, d1i, w + 2);
   } else {
@@ -56,9 +55,9 @@ template <class L, Turns kTurns>
   }
 }
 
-// Lane types whose rotations cost less on narrower vectors name those as Half:
-// the rotated second half of a unit (all but the leading units) then goes
-// half a vector at a time.
+// Lane types whose rotations cost less on narrower vectors name those as Half
+// (with half(v, i), the i-th half of v): past its first stage, the second half
+// of a unit (all but the leading units) then goes half a vector at a time.
 template <class L>
 concept HasHalf = requires { typename L::Half; };
 
@@ -81,16 +80,17 @@ template <class L, Turns kTurns>
     const F x0r = L::load(re), x1r = L::load(re + step), x2r = L::load(re + 2 * step), x3r = L::load(re + 3 * step);
     const F x0i = L::load(im), x1i = L::load(im + step), x2i = L::load(im + 2 * step), x3i = L::load(im + 3 * step);
     // First stage: points 0 and 2, points 1 and 3; second stage: points 0 and
-    // 1 (from the sums), points 2 and 3 (from the rotated differences). The
-    // differences read the points again before the sums overwrite them.
+    // 1 (from the sums), points 2 and 3 (from the rotated differences).
     if (wantDifferences) {
+      const F d0r = L::sub(x0r, x2r), d0i = L::sub(x0i, x2i), d1r = L::sub(x1r, x3r), d1i = L::sub(x1i, x3i);
       if constexpr (HasHalf<L> && !kLeading) {
         using H = typename L::Half;
-        for (int hh = 0; hh < L::kWidth; hh += H::kWidth) {
-          fft256_passes::differences<H, kTurns>(re + hh, im + hh, step, w, wanted);
+        for (int i = 0; i < L::kWidth / H::kWidth; ++i) {
+          fft256_passes::differences<H, kTurns>(L::half(d0r, i), L::half(d0i, i), L::half(d1r, i), L::half(d1i, i),
+                                                re + i * H::kWidth, im + i * H::kWidth, step, w, wanted);
         }
       } else {
-        fft256_passes::differences<L, kTurns>(re, im, step, w, wanted);
+        fft256_passes::differences<L, kTurns>(d0r, d0i, d1r, d1i, re, im, step, w, wanted);
       }
     }
     if (wantSums) {
