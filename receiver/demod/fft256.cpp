@@ -70,8 +70,33 @@ namespace {
 struct PassTables {
   std::array<double, kFftTwiddlesPerUnit * kFftPassUnits> twiddles{};
   std::array<std::uint8_t, kFftPasses * kFftUnitsPerPass> carrierOutputs{};
+  std::vector<std::uint16_t> firsts, offsets;
+  std::vector<FftUnitGroup> groups;
   FftPassTables view{};
 };
+
+// The units of pass `pass` with outputs wanted, grouped by their turns and
+// outputs (the points into `firsts` and `offsets` are set once both are full).
+void groupUnits(PassTables& p, int pass) {
+  const int quarter = kFftFirstQuarter >> (2 * pass);
+  const std::uint8_t* wanted = &p.carrierOutputs[kFftUnitsPerPass * pass];
+  for (int turns = 0; turns < 3; ++turns) {
+    for (unsigned bits = 1; bits <= kFftAllOutputs; ++bits) {
+      FftUnitGroup g{turns, bits, 0, nullptr, nullptr};
+      int at = 0;
+      for (int block = 0; block < kFftSize; block += 4 * quarter) {
+        for (int a = 0; a < quarter; ++a, ++at) {
+          const int kind = a == 0 ? 0 : (2 * a == quarter ? 1 : 2);
+          if (kind != turns || wanted[at] != bits) continue;
+          p.firsts.push_back(static_cast<std::uint16_t>(block + a));
+          p.offsets.push_back(static_cast<std::uint16_t>(a));
+          ++g.count;
+        }
+      }
+      if (g.count) p.groups.push_back(g);
+    }
+  }
+}
 
 // The outputs of every unit that the points in `needed` depend on, found from
 // the last pass back: a unit with any output wanted needs all four inputs.
@@ -120,8 +145,23 @@ PassTables buildPassTables() {
     if (std::count(wanted, wanted + kFftUnitsPerPass, kFftAllOutputs) == kFftUnitsPerPass) break;
     --p.view.firstPrunedPass;
   }
+  std::vector<int> groupStart(kFftPasses + 1, 0);
+  for (int pass = 0; pass < kFftPasses; ++pass) {
+    groupStart[pass] = static_cast<int>(p.groups.size());
+    if (pass >= p.view.firstPrunedPass) groupUnits(p, pass);
+  }
+  groupStart[kFftPasses] = static_cast<int>(p.groups.size());
+  int unit = 0;
+  for (FftUnitGroup& g : p.groups) {
+    g.firsts = p.firsts.data() + unit;
+    g.offsets = p.offsets.data() + unit;
+    unit += g.count;
+  }
+  for (int pass = 0; pass < kFftPasses; ++pass) {
+    p.view.carrierGroups[pass] = p.groups.data() + groupStart[pass];
+    p.view.carrierGroupCount[pass] = groupStart[pass + 1] - groupStart[pass];
+  }
   p.view.twiddles = p.twiddles.data();
-  p.view.carrierOutputs = p.carrierOutputs.data();
   return p;
 }
 

@@ -22,13 +22,24 @@ inline constexpr int kFftPassUnits = 64 + 16 + 4 + 1;  // distinct twiddle sets
 // point: 0, 1, 2, 3 quarters.
 inline constexpr std::uint8_t kFftAllOutputs = 0xF;
 
+// Units of a pass alike in where their quarter turns fall (0 leading, 1
+// halfway, 2 other; see fft256_passes.h) and in the outputs wanted of them.
+struct FftUnitGroup {
+  int turns;
+  unsigned wanted;
+  int count;
+  const std::uint16_t* firsts;   // first point of each unit
+  const std::uint16_t* offsets;  // its offset in its block (which twiddles)
+};
+
 struct FftPassTables {
   const double* twiddles;  // kFftTwiddlesPerUnit per unit offset, pass after pass
   int passStart[kFftPasses];
-  // Per pass, per unit in the order the passes visit them: the outputs the
-  // carrier bins need; before firstPrunedPass, all of them.
-  const std::uint8_t* carrierOutputs;
+  // From firstPrunedPass on, the carrier bins need only some outputs: there
+  // the units they need, in groups.
   int firstPrunedPass;
+  const FftUnitGroup* carrierGroups[kFftPasses];
+  int carrierGroupCount[kFftPasses];
 };
 
 void fft256PassesPlain(float* real, float* imag, const FftPassTables& tables, bool carriersOnly);

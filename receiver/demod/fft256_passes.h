@@ -71,7 +71,7 @@ template <class L, Turns kTurns>
                                         const double* w, unsigned wanted) {
   using F = typename L::F;
   constexpr bool kLeading = kTurns == Turns::kLeading;
-  // (Loop-invariant tests: with every output wanted they fold away.)
+  // (Loop-invariant tests: with the outputs wanted known when compiled they fold away.)
   const int step = quarter * kFftBatch;
   const bool wantSums = wanted & 0x3, wantDifferences = wanted & 0xC;
   for (int h = 0; h < kFftBatch; h += L::kWidth) {
@@ -115,25 +115,43 @@ template <class L, Turns kTurns>
   }
 }
 
-// One pass over the units whose outputs are listed in `wanted` (all of them
-// with kAll).
-template <class L, bool kAll>
-inline void pass(float* __restrict real, float* __restrict imag, int quarter, const double* w,
-                 const std::uint8_t* wanted) {
-  int at = 0;
+// One whole pass.
+template <class L>
+inline void pass(float* __restrict real, float* __restrict imag, int quarter, const double* w) {
   for (int block = 0; block < kFftSize; block += 4 * quarter) {
-    if (kAll || wanted[at]) unit<L, Turns::kLeading>(real, imag, block, quarter, w, kAll ? kFftAllOutputs : wanted[at]);
-    ++at;
-    for (int a = 1; a < quarter; ++a, ++at) {
-      if (!kAll && !wanted[at]) continue;
-      const unsigned outputs = kAll ? kFftAllOutputs : wanted[at];
+    unit<L, Turns::kLeading>(real, imag, block, quarter, w, kFftAllOutputs);
+    for (int a = 1; a < quarter; ++a) {
       const double* wa = w + kFftTwiddlesPerUnit * a;
       if (2 * a == quarter) {
-        unit<L, Turns::kHalfway>(real, imag, block + a, quarter, wa, outputs);
+        unit<L, Turns::kHalfway>(real, imag, block + a, quarter, wa, kFftAllOutputs);
       } else {
-        unit<L, Turns::kOther>(real, imag, block + a, quarter, wa, outputs);
+        unit<L, Turns::kOther>(real, imag, block + a, quarter, wa, kFftAllOutputs);
       }
     }
+  }
+}
+
+// The units of a group, the outputs wanted known when compiled where a
+// group of the carrier bins has them (no tests left in the units), else not.
+template <class L, Turns kTurns, unsigned kWanted>
+inline void groupWith(float* __restrict real, float* __restrict imag, int quarter, const double* w,
+                      const FftUnitGroup& g) {
+  for (int i = 0; i < g.count; ++i) {
+    unit<L, kTurns>(real, imag, g.firsts[i], quarter, w + kFftTwiddlesPerUnit * g.offsets[i],
+                    kWanted ? kWanted : g.wanted);
+  }
+}
+
+template <class L, Turns kTurns>
+inline void group(float* __restrict real, float* __restrict imag, int quarter, const double* w,
+                  const FftUnitGroup& g) {
+  switch (g.wanted) {
+    case 0x1: return groupWith<L, kTurns, 0x1>(real, imag, quarter, w, g);
+    case 0x4: return groupWith<L, kTurns, 0x4>(real, imag, quarter, w, g);
+    case 0x5: return groupWith<L, kTurns, 0x5>(real, imag, quarter, w, g);
+    case 0x9: return groupWith<L, kTurns, 0x9>(real, imag, quarter, w, g);
+    case 0xD: return groupWith<L, kTurns, 0xD>(real, imag, quarter, w, g);
+    default: return groupWith<L, kTurns, 0>(real, imag, quarter, w, g);
   }
 }
 
@@ -144,10 +162,19 @@ inline void run(float* __restrict real, float* __restrict imag, const FftPassTab
   for (int p = 0; p < kFftPasses; ++p) {
     const int quarter = kFftFirstQuarter >> (2 * p);
     const double* w = t.twiddles + kFftTwiddlesPerUnit * t.passStart[p];
-    if (carriersOnly && p >= t.firstPrunedPass) {
-      pass<L, false>(real, imag, quarter, w, t.carrierOutputs + kFftUnitsPerPass * p);
-    } else {
-      pass<L, true>(real, imag, quarter, w, nullptr);
+    if (!carriersOnly || p < t.firstPrunedPass) {
+      pass<L>(real, imag, quarter, w);
+      continue;
+    }
+    for (int i = 0; i < t.carrierGroupCount[p]; ++i) {
+      const FftUnitGroup& g = t.carrierGroups[p][i];
+      if (g.turns == 0) {
+        group<L, Turns::kLeading>(real, imag, quarter, w, g);
+      } else if (g.turns == 1) {
+        group<L, Turns::kHalfway>(real, imag, quarter, w, g);
+      } else {
+        group<L, Turns::kOther>(real, imag, quarter, w, g);
+      }
     }
   }
 }
