@@ -1,5 +1,6 @@
 #include "receiver/demod/fft256.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -68,9 +69,55 @@ namespace {
 
 struct PassTables {
   std::array<double, kFftTwiddlesPerUnit * kFftPassUnits> twiddles{};
-  std::vector<std::uint16_t> carrierUnits;
+  std::array<std::uint8_t, kFftPasses * kFftUnitsPerPass> carrierOutputs{};
+  std::vector<std::uint16_t> firsts, offsets;
+  std::vector<FftUnitGroup> groups;
   FftPassTables view{};
 };
+
+// The units of pass `pass` with outputs wanted, grouped by their turns and
+// outputs (the points into `firsts` and `offsets` are set once both are full).
+void groupUnits(PassTables& p, int pass) {
+  const int quarter = kFftFirstQuarter >> (2 * pass);
+  const std::uint8_t* wanted = &p.carrierOutputs[kFftUnitsPerPass * pass];
+  for (int turns = 0; turns < 3; ++turns) {
+    for (unsigned bits = 1; bits <= kFftAllOutputs; ++bits) {
+      FftUnitGroup g{turns, bits, 0, nullptr, nullptr};
+      int at = 0;
+      for (int block = 0; block < kFftSize; block += 4 * quarter) {
+        for (int a = 0; a < quarter; ++a, ++at) {
+          const int kind = a == 0 ? 0 : (2 * a == quarter ? 1 : 2);
+          if (kind != turns || wanted[at] != bits) continue;
+          p.firsts.push_back(static_cast<std::uint16_t>(block + a));
+          p.offsets.push_back(static_cast<std::uint16_t>(a));
+          ++g.count;
+        }
+      }
+      if (g.count) p.groups.push_back(g);
+    }
+  }
+}
+
+// The outputs of every unit that the points in `needed` depend on, found from
+// the last pass back: a unit with any output wanted needs all four inputs.
+void markWanted(std::vector<bool> needed, std::uint8_t* wanted) {
+  for (int pass = kFftPasses - 1; pass >= 0; --pass) {
+    const int quarter = kFftFirstQuarter >> (2 * pass);
+    std::vector<bool> inputs(kFftSize, false);
+    int at = 0;
+    for (int block = 0; block < kFftSize; block += 4 * quarter) {
+      for (int a = 0; a < quarter; ++a, ++at) {
+        std::uint8_t bits = 0;
+        for (int j = 0; j < 4; ++j) {
+          if (needed[block + a + j * quarter]) bits |= static_cast<std::uint8_t>(1 << j);
+        }
+        wanted[kFftUnitsPerPass * pass + at] = bits;
+        for (int j = 0; j < 4; ++j) inputs[block + a + j * quarter] = bits != 0;
+      }
+    }
+    needed = inputs;
+  }
+}
 
 PassTables buildPassTables() {
   const FftTables& t = fftTables();
@@ -88,19 +135,33 @@ PassTables buildPassTables() {
       }
     }
   }
-  // The last pass's units hold four neighbouring outputs; a unit is needed
-  // when one of them is a carrier bin.
-  std::vector<bool> needed(kFftSize, false);
-  for (int k = kRedFirstCarrier; k <= kBlueLastCarrier; ++k) needed[t.bitReverse[k]] = true;
-  for (int k = kLumaFirstCarrier; k <= kLumaLastCarrier; ++k) needed[t.bitReverse[k]] = true;
-  for (int first = 0; first < kFftSize; first += 4) {
-    if (needed[first] || needed[first + 1] || needed[first + 2] || needed[first + 3]) {
-      p.carrierUnits.push_back(static_cast<std::uint16_t>(first));
-    }
+  std::vector<bool> carriers(kFftSize, false);
+  for (int k = kRedFirstCarrier; k <= kBlueLastCarrier; ++k) carriers[t.bitReverse[k]] = true;
+  for (int k = kLumaFirstCarrier; k <= kLumaLastCarrier; ++k) carriers[t.bitReverse[k]] = true;
+  markWanted(carriers, p.carrierOutputs.data());
+  p.view.firstPrunedPass = kFftPasses;
+  while (p.view.firstPrunedPass > 0) {
+    const std::uint8_t* wanted = &p.carrierOutputs[kFftUnitsPerPass * (p.view.firstPrunedPass - 1)];
+    if (std::count(wanted, wanted + kFftUnitsPerPass, kFftAllOutputs) == kFftUnitsPerPass) break;
+    --p.view.firstPrunedPass;
+  }
+  std::vector<int> groupStart(kFftPasses + 1, 0);
+  for (int pass = 0; pass < kFftPasses; ++pass) {
+    groupStart[pass] = static_cast<int>(p.groups.size());
+    if (pass >= p.view.firstPrunedPass) groupUnits(p, pass);
+  }
+  groupStart[kFftPasses] = static_cast<int>(p.groups.size());
+  int unit = 0;
+  for (FftUnitGroup& g : p.groups) {
+    g.firsts = p.firsts.data() + unit;
+    g.offsets = p.offsets.data() + unit;
+    unit += g.count;
+  }
+  for (int pass = 0; pass < kFftPasses; ++pass) {
+    p.view.carrierGroups[pass] = p.groups.data() + groupStart[pass];
+    p.view.carrierGroupCount[pass] = groupStart[pass + 1] - groupStart[pass];
   }
   p.view.twiddles = p.twiddles.data();
-  p.view.carrierUnits = p.carrierUnits.data();
-  p.view.carrierUnitCount = static_cast<int>(p.carrierUnits.size());
   return p;
 }
 

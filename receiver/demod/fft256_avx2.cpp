@@ -12,13 +12,58 @@
 
 #include "receiver/demod/fft256_kernels.h"
 #include "receiver/demod/fft256_passes.h"
+#include "receiver/demod/fft256_quarter_turn.h"
 
 namespace kal {
 namespace {
 
+// Four transforms per vector: each rotation converts straight to and from
+// four doubles, with no moves between the halves of a register.
+struct SseLanes {
+  static constexpr int kWidth = 4;
+  using F = __m128;
+  static F load(const float* p) { return _mm_loadu_ps(p); }
+  static void store(float* p, F v) { _mm_storeu_ps(p, v); }
+  static F add(F a, F b) { return _mm_add_ps(a, b); }
+  static F sub(F a, F b) { return _mm_sub_ps(a, b); }
+  static void rotate(F& re, F& im, const double* cosSin) {
+    const __m256d c = _mm256_broadcast_sd(cosSin), s = _mm256_broadcast_sd(cosSin + 1);
+    const __m256d r = _mm256_cvtps_pd(re), i = _mm256_cvtps_pd(im);
+    re = _mm256_cvtpd_ps(_mm256_fmsub_pd(c, r, _mm256_mul_pd(s, i)));
+    im = _mm256_cvtpd_ps(_mm256_fmadd_pd(s, r, _mm256_mul_pd(c, i)));
+  }
+  static void rotateStore(float* pr, float* pi, F re, F im, const double* cosSin) {
+    rotate(re, im, cosSin);
+    store(pr, re);
+    store(pi, im);
+  }
+  // See fft256_quarter_turn.h.
+  static void quarterTurn(F& re, F& im, const double* cosSin) {
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const __m128 ratio = _mm_set1_ps(kQuarterTurnRatio);
+    const __m128 x = _mm_and_ps(re, magnitude), y = _mm_and_ps(im, magnitude);
+    const __m128 near =
+        _mm_and_ps(_mm_cmplt_ps(x, _mm_mul_ps(y, ratio)), _mm_cmplt_ps(y, _mm_mul_ps(x, ratio)));
+    if (_mm_movemask_ps(near) == 0xF) {
+      const F turned = _mm_xor_ps(im, _mm_set1_ps(-0.0f));
+      im = re;
+      re = turned;
+    } else {
+      rotate(re, im, cosSin);
+    }
+  }
+  static void quarterTurnStore(float* pr, float* pi, F re, F im, const double* cosSin) {
+    quarterTurn(re, im, cosSin);
+    store(pr, re);
+    store(pi, im);
+  }
+};
+
 struct Avx2Lanes {
   static constexpr int kWidth = 8;
   using F = __m256;
+  using Half = SseLanes;
+  static __m128 half(F v, int i) { return i == 0 ? _mm256_castps256_ps128(v) : _mm256_extractf128_ps(v, 1); }
   static F load(const float* p) { return _mm256_loadu_ps(p); }
   static void store(float* p, F v) { _mm256_storeu_ps(p, v); }
   static F add(F a, F b) { return _mm256_add_ps(a, b); }
@@ -47,6 +92,33 @@ struct Avx2Lanes {
     _mm_storeu_ps(pr + 4, _mm256_cvtpd_ps(h.reHi));
     _mm_storeu_ps(pi, _mm256_cvtpd_ps(h.imLo));
     _mm_storeu_ps(pi + 4, _mm256_cvtpd_ps(h.imHi));
+  }
+  // See fft256_quarter_turn.h.
+  static bool turnIsExchange(F re, F im) {
+    const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+    const __m256 ratio = _mm256_set1_ps(kQuarterTurnRatio);
+    const __m256 x = _mm256_and_ps(re, magnitude), y = _mm256_and_ps(im, magnitude);
+    const __m256 near = _mm256_and_ps(_mm256_cmp_ps(x, _mm256_mul_ps(y, ratio), _CMP_LT_OQ),
+                                      _mm256_cmp_ps(y, _mm256_mul_ps(x, ratio), _CMP_LT_OQ));
+    return _mm256_movemask_ps(near) == 0xFF;
+  }
+  static F negated(F v) { return _mm256_xor_ps(v, _mm256_set1_ps(-0.0f)); }
+  static void quarterTurn(F& re, F& im, const double* cosSin) {
+    if (turnIsExchange(re, im)) {
+      const F turned = negated(im);
+      im = re;
+      re = turned;
+    } else {
+      rotate(re, im, cosSin);
+    }
+  }
+  static void quarterTurnStore(float* pr, float* pi, F re, F im, const double* cosSin) {
+    if (turnIsExchange(re, im)) {
+      store(pr, negated(im));
+      store(pi, re);
+    } else {
+      rotateStore(pr, pi, re, im, cosSin);
+    }
   }
 };
 

@@ -1,15 +1,18 @@
 // The batch transform's portable kernel: four transforms per vector, built with
 // the compiler's vector extensions for any processor.
+#include <cstdint>
 #include <cstring>
 
 #include "receiver/demod/fft256_kernels.h"
 #include "receiver/demod/fft256_passes.h"
+#include "receiver/demod/fft256_quarter_turn.h"
 
 namespace kal {
 namespace {
 
 using Floats4 = float __attribute__((vector_size(16)));
 using Doubles4 = double __attribute__((vector_size(32)));
+using Ints4 = std::int32_t __attribute__((vector_size(16)));
 
 struct PlainLanes {
   static constexpr int kWidth = 4;
@@ -31,6 +34,25 @@ struct PlainLanes {
   }
   static void rotateStore(float* pr, float* pi, F re, F im, const double* cosSin) {
     rotate(re, im, cosSin);
+    store(pr, re);
+    store(pi, im);
+  }
+  // See fft256_quarter_turn.h.
+  static void quarterTurn(F& re, F& im, const double* cosSin) {
+    const Ints4 magnitude = {0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff};
+    const F x = reinterpret_cast<F>(reinterpret_cast<Ints4>(re) & magnitude);
+    const F y = reinterpret_cast<F>(reinterpret_cast<Ints4>(im) & magnitude);
+    const Ints4 near = (x < y * kQuarterTurnRatio) & (y < x * kQuarterTurnRatio);
+    if (near[0] & near[1] & near[2] & near[3]) {
+      const F turned = -im;
+      im = re;
+      re = turned;
+    } else {
+      rotate(re, im, cosSin);
+    }
+  }
+  static void quarterTurnStore(float* pr, float* pi, F re, F im, const double* cosSin) {
+    quarterTurn(re, im, cosSin);
     store(pr, re);
     store(pi, im);
   }

@@ -122,5 +122,37 @@ TEST(Fft256, BatchEqualsSingle) {
   }
 }
 
+// Rotations by a quarter turn may swap the parts instead of forming double
+// products, only where that rounds to the same floats: a pair of parts at the
+// ratio limit 2^24, just inside and outside it, with a zero part, and at
+// ratios from 2^29 where the swap would round otherwise. Each
+// pair fills one point of every transform of the batch (all lanes agree, so
+// every rotation of it takes the same path).
+TEST(Fft256, QuarterTurnsAtTheRatioLimit) {
+  const float limit = std::ldexp(1.0f, 24), up = 1.0f + std::ldexp(1.0f, -23), down = 1.0f - std::ldexp(1.0f, -24);
+  const std::pair<float, float> parts[] = {
+      {1.0f, 1.0f / limit},         {1.0f, up / limit},     {1.0f, down / limit},       {3.0f, 3.0f / limit},
+      {1.0f / limit, 1.0f},         {-up / limit, 1.0f},    {5.0f, -5.0f * down / limit}, {1.0f, 0.0f},
+      {0.0f, -7.0f},                {1e30f, 1e-10f},        {-1e-30f, 2e-37f},          {12345.0f, -6789.0f},
+      {1.0f, std::ldexp(1.0f, -29)}, {std::ldexp(1.5f, -30), -1.0f}, {1.0f, std::ldexp(1.0f, -31)}};
+  EXPECT_LT(fftTables().cosine[kFftHalf / 2], std::ldexp(1.0f, -53));
+  EXPECT_EQ(fftTables().sine[kFftHalf / 2], 1.0f);
+  for (int point : {64, 1, 130}) {
+    for (auto [x, y] : parts) {
+      float single[2][kFftSize] = {};
+      single[0][point] = x;
+      single[1][point] = y;
+      std::vector<float> re(kFftSize * kFftBatch, 0.0f), im(re.size(), 0.0f);
+      for (int b = 0; b < kFftBatch; ++b) re[point * kFftBatch + b] = x, im[point * kFftBatch + b] = y;
+      fft256(single[0], single[1]);
+      fft256Batch(re.data(), im.data());
+      for (int n = 0; n < kFftSize; ++n) {
+        ASSERT_EQ(re[n * kFftBatch], single[0][n]) << x << " " << y << " point " << point << " at " << n;
+        ASSERT_EQ(im[n * kFftBatch + kFftBatch - 1], single[1][n]) << x << " " << y << " point " << point << " at " << n;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kal

@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "formats/picture_rows.h"
+#include "receiver/picture/colour_bytes.h"
+#include "receiver/picture/colour_stage.h"
 #include "platform/cpu/vector_dispatch.h"
 
 namespace kal {
@@ -23,22 +25,10 @@ inline int divideHalfEven(int num, int den) {
 constexpr int kBlock = 16;
 static_assert(kComputedRows % kBlock == 0);
 
-using Doubles4 = double __attribute__((vector_size(32)));
-using Ints4 = std::int32_t __attribute__((vector_size(16)));
+using colour_bytes::Doubles4;
+using colour_bytes::Ints4;
+using colour_bytes::toBytes;
 using Bits4 = std::uint64_t __attribute__((vector_size(32)));
-
-// Round half to even, then limit to 0..255; not-a-number gives 0. With integer
-// limits, limiting first and rounding after gives the same result; the
-// comparisons are written so that not-a-number fails them and becomes 0. The
-// add-and-subtract rounds half to even in the default rounding mode.
-[[gnu::always_inline]] inline Ints4 toBytes(const Doubles4& value) {
-  const Doubles4 zero = {0.0, 0.0, 0.0, 0.0}, top = {255.0, 255.0, 255.0, 255.0};
-  const Doubles4 round = {0x1.8p52, 0x1.8p52, 0x1.8p52, 0x1.8p52};
-  Doubles4 x = value > zero ? value : zero;
-  x = x < top ? x : top;
-  x = (x + round) - round;
-  return __builtin_convertvector(x, Ints4);
-}
 
 // Colour values of kBlock consecutive plane elements, four at a time with the
 // same operations as one at a time.
@@ -98,95 +88,6 @@ void colourStage(const std::array<SubLinePlanes, kSubLines>& planes, int m0, dou
         stage[i][at + 1] = static_cast<std::uint8_t>(green[i]);
         stage[i][at + 2] = static_cast<std::uint8_t>(red[i]);
       }
-    }
-  }
-}
-
-// The colour passes from the demodulator's planes, knowing how they are laid
-// out (Demodulator::planes), without spreading out its colour-difference
-// planes: computed rows 9..80 (slots 10..81) of groups 1..95
-// take the luma from the discriminator plane and the colour differences from
-// its slots 46..58 less the tune correction, with the very operations of
-// colourGroup on the same values; every other byte is the brightness alone,
-// as colourGroup gives it for planes of zeros. All 128 rows go to `stage`.
-constexpr int kActiveFirstRow = kFirstSlot - 1;                            // 9
-constexpr int kActiveLastRow = kBluePlaneLastSlot - 1;                     // 80
-constexpr int kActiveGroups = (kActiveLastRow - kActiveFirstRow + 1) / 4;  // 18
-static_assert(kActiveGroups * 4 == kActiveLastRow - kActiveFirstRow + 1);
-static_assert(kSpreadColourSlots <= 16 && kColourSpread == 4);
-
-using UnalignedDoubles4 = double __attribute__((vector_size(32), aligned(8), may_alias));
-
-// Four doubles at any double's address, read whole. Clang keeps the vector's
-// own alignment through the type above (its sanitizer calls the access
-// misaligned): there, a plain copy.
-[[gnu::always_inline]] inline void loadDoubles4(Doubles4& v, const double* p) {
-#if defined(__clang__)
-  std::memcpy(&v, p, sizeof v);
-#else
-  v = *reinterpret_cast<const UnalignedDoubles4*>(p);
-#endif
-}
-
-KAL_CLONES_AVX2
-void demodulatedColourStage(const Demodulator& demodulator, double c, double l, double sat, double halfSat,
-                            bool carryGroups, std::uint8_t* stage) {
-  const double tune = demodulator.colourPlaneTune();
-  const Doubles4 vc = {c, c, c, c}, vl = {l, l, l, l}, vs = {sat, sat, sat, sat};
-  const Doubles4 vh = {halfSat, halfSat, halfSat, halfSat};
-  const Doubles4 v200 = {200.0, 200.0, 200.0, 200.0};
-  const Doubles4 zero4 = {0.0, 0.0, 0.0, 0.0};
-  const Doubles4 vt = {tune, tune, tune, tune};
-  const std::uint8_t plain = static_cast<std::uint8_t>(toBytes(vc * (zero4 + zero4 * vs / v200) + vl)[0]);
-  for (int m = 0; m < kComputedRows; ++m) {
-    if (m < kActiveFirstRow || m > kActiveLastRow) std::memset(stage + m * kDisplayRowBytes, plain, kDisplayRowBytes);
-  }
-  // Pixels left to right (group k, sub-line s at pixel 287 - 3k - s): each
-  // pixel's three bytes go out as one 4-byte store whose last byte the next
-  // pixel overwrites. Group 0 (the last pixels) holds line 0, never written.
-  for (int k = kHistoryLines - 1; k >= 1; --k) {
-    if (carryGroups && k == kCarriedLastGroup) k = kCarriedFirstGroup - 1;
-    if (k == 0) break;
-    for (int s = kSubLines - 1; s >= 0; --s) {
-      std::uint8_t* out = stage + kActiveFirstRow * kDisplayRowBytes + 3 * (kDisplayWidth - 1 - 3 * k - s);
-      const double* disc = demodulator.discriminatorPlane(s).data() + kPlaneSlots * k;
-      // The colour-difference plane values of this line, and their terms.
-      const double blue = disc[kBlueFirstSlot] - tune;
-      const Doubles4 vb = {blue, blue, blue, blue};
-      alignas(32) double redTerm[16], greenTerm[16];
-      for (int j = 0; j < 16; j += 4) {
-        Doubles4 red;
-        loadDoubles4(red, disc + kRedFirstSlot + j);
-        red -= vt;
-        const Doubles4 r = red * vs / v200, g = (red + vb) * vh / v200;
-        std::memcpy(redTerm + j, &r, sizeof r);
-        std::memcpy(greenTerm + j, &g, sizeof g);
-      }
-      // Slots 62..81: red plane 0, blue plane as above.
-      const double zeroRedTerm = 0.0 * sat / 200.0;
-      const double blueOnlyGreenTerm = (0.0 + blue) * halfSat / 200.0;
-      const Doubles4 blueTerm = vb * vs / v200;
-      for (int g = 0; g < kActiveGroups; ++g) {
-        Doubles4 y;
-        loadDoubles4(y, disc + kFirstSlot + 4 * g);
-        const double rt = g < kSpreadColourSlots ? redTerm[g] : zeroRedTerm;
-        const double gt = g < kSpreadColourSlots ? greenTerm[g] : blueOnlyGreenTerm;
-        const Doubles4 vrt = {rt, rt, rt, rt}, vgt = {gt, gt, gt, gt};
-        const Ints4 r = toBytes(vc * (y + vrt) + vl);
-        const Ints4 gr = toBytes(vc * (y - vgt) + vl);
-        const Ints4 b = toBytes(vc * (y + blueTerm) + vl);
-        const Ints4 bgr = b | (gr << 8) | (r << 16);
-        for (int i = 0; i < 4; ++i) {
-          const std::uint32_t bytes = static_cast<std::uint32_t>(bgr[i]);
-          std::memcpy(out + (4 * g + i) * kDisplayRowBytes, &bytes, sizeof bytes);
-        }
-      }
-    }
-  }
-  for (int s = 0; s < kSubLines; ++s) {
-    std::uint8_t* out = stage + kActiveFirstRow * kDisplayRowBytes + 3 * (kDisplayWidth - 1 - s);
-    for (int i = 0; i <= kActiveLastRow - kActiveFirstRow; ++i) {
-      out[i * kDisplayRowBytes] = out[i * kDisplayRowBytes + 1] = out[i * kDisplayRowBytes + 2] = plain;
     }
   }
 }
@@ -301,10 +202,19 @@ void decodeColour(const Demodulator& demodulator, const ReceiverSettings& settin
                   bool carryGroups) {
   carryGroups = carryGroups && !settings.noiseFilter;
   if (carryGroups) moveCarriedGroups(display);
-  std::unique_ptr<std::uint8_t[]> stage(new std::uint8_t[kComputedRows * kDisplayRowBytes]);
-  demodulatedColourStage(demodulator, settings.contrast, settings.brightness, settings.saturation,
-                         settings.saturation * 0.5, carryGroups, stage.get());
-  putStagedRows(stage.get(), 0, kComputedRows, settings, display, carryGroups);
+  const ColourSettings colour{static_cast<double>(settings.contrast), static_cast<double>(settings.brightness),
+                              static_cast<double>(settings.saturation)};
+  // The rows without colour from one staged row of the brightness alone.
+  alignas(32) std::uint8_t plainRow[kDisplayRowBytes];
+  std::memset(plainRow, plainColourByte(colour), kDisplayRowBytes);
+  for (int m = 0; m < kComputedRows; ++m) {
+    if (m < kActiveFirstRow || m > kActiveLastRow) putStagedRows(plainRow, m, 1, settings, display, carryGroups);
+  }
+  // The others staged together (in smaller blocks each line's colour terms
+  // would be formed again for every block).
+  std::unique_ptr<std::uint8_t[]> stage(new std::uint8_t[4 * kActiveGroups * kDisplayRowBytes]);
+  demodulatedColourStage(demodulator, colour, carryGroups, stage.get());
+  putStagedRows(stage.get(), kActiveFirstRow, 4 * kActiveGroups, settings, display, carryGroups);
 }
 
 void horizontalFilter(DisplayBuffer& display) { smoothComputedRows(display); }
