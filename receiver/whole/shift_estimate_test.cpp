@@ -122,6 +122,59 @@ TEST(ShiftEstimate, DISABLED_WithinHalfAHertzAtTenDecibels) {
   }
 }
 
+// Each picture's rest-line reading against the error the decoder reports for
+// it, decoded at the true boundary with the true shift removed and with the
+// shift missed by 2 Hz either way: the reading's bias and scatter, the ratio
+// of its error to the reported one (1 when the report is right) and the share
+// of a missed shift it shows (kRestReadingGain). The receiver's tracker weighs
+// the readings by both.
+TEST(ShiftEstimate, RestReadingMatchesItsReportedErrorAndGain) {
+  const std::vector<double> shifts = {-131.0, -40.0, 18.75, 75.0, 142.0};
+  constexpr double kMiss = 2.0;
+  for (double snrDb : {6.0, 10.0, 15.0, 30.0}) {
+    double sum = 0.0, square = 0.0, reported = 0.0, ratio = 0.0, gain = 0.0;
+    int n = 0;
+    for (double shift : shifts) {
+      for (std::uint64_t seed : {1u, 2u}) {
+        channel::ChannelSettings settings;
+        settings.snrDb = snrDb;
+        settings.shiftHz = shift;
+        settings.seed = seed;
+        const testing::Sent sent = testing::sendPictures(picturesOf("mixed", 8), settings);
+        WholeReceiverSettings options;
+        options.averageStills = false;
+        WholeReceiver receiver(options);
+        const std::vector<WholePicture> got = testing::receive(sent.received, receiver);
+        SampleStream stream;
+        stream.append(std::span<const std::int16_t>(sent.received));
+        stream.append(std::span<const std::int16_t>(std::vector<std::int16_t>(kWindowLength, 0)));
+        PictureDecoder decoder;
+        for (std::size_t i = 1; i < got.size(); ++i) {
+          const double start = got[i].startSeconds * kRxSampleRate;
+          PictureValues at, above, below;
+          decoder.decode(stream, start, kRxSamplesPerLine, shift, at);
+          decoder.decode(stream, start, kRxSamplesPerLine, shift + kMiss, above);
+          decoder.decode(stream, start, kRxSamplesPerLine, shift - kMiss, below);
+          if (!std::isfinite(at.restShiftHz)) continue;
+          sum += at.restShiftHz;
+          square += at.restShiftHz * at.restShiftHz;
+          reported += at.restShiftError * at.restShiftError;
+          ratio += std::pow(at.restShiftHz / at.restShiftError, 2);
+          gain += (below.restShiftHz - above.restShiftHz) / (2.0 * kMiss);
+          ++n;
+        }
+      }
+    }
+    ASSERT_GT(n, 60);
+    const double mean = sum / n, scatter = std::sqrt(square / n - mean * mean);
+    const double rmsReported = std::sqrt(reported / n), zRms = std::sqrt(ratio / n);
+    std::printf("%4.0f dB  %3d readings  bias %+.2f  scatter %.2f  reported (rms) %.2f  error/reported (rms) %.2f  gain %.2f\n",
+                snrDb, n, mean, scatter, rmsReported, zRms, gain / n);
+    EXPECT_NEAR(zRms, 1.0, 0.25) << snrDb << " dB";
+    EXPECT_NEAR(gain / n, kRestReadingGain, 0.2) << snrDb << " dB";
+  }
+}
+
 // With the shift removed exactly and the picture boundary where it is, the
 // rest line must read no shift left over, whatever the picture: the windows
 // beside it hold steps from the rest to the first and last lines of every
