@@ -9,9 +9,10 @@ namespace kal {
 namespace {
 
 // The comb places the shift by where the carriers' power lies, so the
-// picture's content moves it: half a hertz on everyday pictures, 3 Hz on a
-// plain black or white one.
-constexpr double kCombError = 2.0;
+// picture's content moves it: measured 0.3..0.6 Hz RMS (1.1 Hz at worst) on
+// pictures with detail from 6 to 100 dB, 3 Hz on a plain black or white one
+// (whose boundaries are not found either).
+constexpr double kCombError = 1.0;
 // The shift's own wander per second, in either model.
 constexpr double kShiftWander = 0.02;
 // The drifting model: a drift of up to about 0.2 Hz/s, and its change per

@@ -14,6 +14,7 @@ namespace {
 
 constexpr double kPicture = 1.28;  // seconds between readings
 constexpr double kGain = 0.62;     // share of a missed shift the readings show
+constexpr double kComb = 1.0;      // the comb's error, Hz
 
 struct TrackEnd {
   double error = 0.0;     // track minus truth at the last reading
@@ -47,7 +48,7 @@ TEST(ShiftTracker, SteadyChannelAveragesEveryReading) {
   };
   for (const Case& c : {Case{1.7, 6}, Case{1.7, 12}, Case{1.7, 30}, Case{0.5, 12}}) {
     std::mt19937 random(7);
-    std::normal_distribution<double> comb(0.0, 2.0);
+    std::normal_distribution<double> comb(0.0, kComb);
     double squares = 0.0, reported = 0.0;
     constexpr int kRuns = 400;
     for (int run = 0; run < kRuns; ++run) {
@@ -56,7 +57,7 @@ TEST(ShiftTracker, SteadyChannelAveragesEveryReading) {
       reported += r.reported * r.reported;
     }
     const double perReading = c.noise / kGain;
-    const double best = 1.0 / std::sqrt(1.0 / 4.0 + c.readings / (perReading * perReading));
+    const double best = 1.0 / std::sqrt(1.0 / (kComb * kComb) + c.readings / (perReading * perReading));
     const double rms = std::sqrt(squares / kRuns);
     EXPECT_LT(rms, 1.15 * best) << c.noise << " Hz, " << c.readings << " readings";
     // The error it reports is the true one, or a little more while a drift
