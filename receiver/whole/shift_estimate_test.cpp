@@ -94,15 +94,16 @@ struct Case {
 
 // Prints the figures: the track's error at the end of the input (mean, RMS and
 // worst over shifts and noise draws). The goal, checked as the RMS over the
-// runs of each case on the pictures with detail at 10 dB, is half a hertz; it
-// is not met, and the tracker is not what stands in the way: it averages
-// every picture since the lock (RMS falling like 1/sqrt(N)) and follows a
-// drift, but each picture's rest reading carries too little. It shows only
-// 0.62 of a shift missed and scatters by 1.7 Hz at 10 dB, some 2.8 Hz of shift
-// per picture, so 6 pictures and the comb give about 0.85 Hz RMS and 12 about
-// 0.75 Hz; a drift of 0.2 Hz/s is told from noise only slowly there (1.6 Hz
-// RMS after 12 pictures). At 30 dB the track ends within 0.4 Hz RMS. Run
-// with --gtest_also_run_disabled_tests to measure; enable once it passes.
+// runs of each case on the pictures with detail at 10 dB, is half a hertz. Not
+// met: 0.5..0.6 Hz RMS after 6 and after 12 pictures at 10 dB (0.6 at 6 dB,
+// 0.3 at 30 dB), and 1.7..2.2 Hz RMS behind a channel drifting by 0.2 Hz/s.
+// The tracker averages every picture since the lock and follows a drift (see
+// shift_tracker_test.cpp), but each picture's rest reading carries little: it
+// shows only 0.62 of a shift missed and scatters by 1.5..1.7 Hz at 10 dB,
+// some 2.7 Hz of shift per picture, so the comb (1 Hz) still counts as much as
+// eight pictures, its own content bias with it, and a drift is told from
+// noise only slowly. Run with --gtest_also_run_disabled_tests to measure;
+// enable once it passes.
 TEST(ShiftEstimate, DISABLED_WithinHalfAHertzAtTenDecibels) {
   const std::vector<Case> cases = {{"mixed", 100}, {"bars", 100}, {"grey", 100}, {"mixed", 10},
                                    {"bars", 10},   {"grey", 10},  {"mixed", 6},
