@@ -24,6 +24,16 @@ constexpr double kSharedNoise = 0.5;
 // Rounds of correcting the rest line's reading for what its windows misread.
 constexpr int kCrosstalkPasses = 3;
 
+// The rest reading's scatter against the spread of the carriers' readings
+// about their straight line, in hertz: the carriers' disagreement overstates
+// it, the more so the noisier the picture (by 2.5 times at 6 dB, 1.6 times at
+// 30 dB), and what the picture's content leaves in the reading adds some
+// 0.3 Hz however clean the channel. Measured over pictures, shifts and noise
+// draws from 6 to 30 dB.
+constexpr double kRestErrorScale = 0.61;
+constexpr double kRestErrorPower = 0.8;
+constexpr double kRestContentError = 0.3;
+
 double centreValue(int i) { return isLumaIndex(i) ? kLumaCentreValue : kColourCentreValue; }
 
 }  // namespace
@@ -185,7 +195,8 @@ void PictureDecoder::decode(const SampleStream& stream, double start, double lin
   // The shift at the middle of the carriers, and the line length.
   const double kMid = 0.5 * (kRedFirstCarrier + kLumaLastCarrier);
   out.restShiftHz = (a + b * kMid) / radiansPerValue * kHzPerValue;
-  out.restShiftError = std::sqrt(varA + kMid * kMid * varB) / radiansPerValue * kHzPerValue + 0.02;
+  const double spread = std::sqrt(varA + kMid * kMid * varB) / radiansPerValue * kHzPerValue;
+  out.restShiftError = std::hypot(kRestErrorScale * std::pow(spread, kRestErrorPower), kRestContentError);
   out.lineError = b / std::numbers::pi;
   out.lineErrorError = std::sqrt(varB) / std::numbers::pi;
   // Undo the turn of the line length at once, as far as it stands out of the noise.

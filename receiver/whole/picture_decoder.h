@@ -21,6 +21,12 @@ namespace kal {
 inline constexpr double kLumaCentreValue = 2.0;
 inline constexpr double kColourCentreValue = 2.0;
 
+// The rest line's reading shows only this share of a shift given wrongly: the
+// correction for what its windows misread models the rest where the given
+// shift puts it, beside lines read where they really are. (Measured over
+// pictures and noise: 0.55..0.8 for a shift missed by 1..4 Hz.)
+inline constexpr double kRestReadingGain = 0.62;
+
 class PictureDecoder {
  public:
   // `start`: absolute position of the picture boundary before the picture;

@@ -20,8 +20,9 @@ struct PictureValues {
   std::array<float, kCarrierCount> snr{};
   // Mean of the carriers' signal-to-noise ratios, dB.
   double quality = 0.0;
-  // The channel shift the rest line shows beyond the one removed (Hz), and the
-  // standard error of that figure; NaN when the rest line says nothing.
+  // The channel shift the rest line shows beyond the one removed (Hz): the
+  // share kRestReadingGain of it (picture_decoder.h), with the standard error
+  // of that figure; NaN when the rest line says nothing.
   double restShiftHz = NAN;
   double restShiftError = NAN;
   // How much longer the decoder took the lines to be than they really are, as

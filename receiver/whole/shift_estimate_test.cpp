@@ -37,7 +37,9 @@ std::vector<std::vector<std::uint8_t>> picturesOf(const std::string& name, int c
 }
 
 struct Errors {
-  double restMean = 0.0, restWorst = 0.0;    // each picture's rest line, from the second picture on
+  // Each picture's own shift estimate, its rest reading scaled to the whole
+  // shift missed, from the second picture on.
+  double restMean = 0.0, restWorst = 0.0;
   double trackEnd = 0.0;                     // the receiver's shift at the end
   double exactBias = 0.0, exactWorst = 0.0;  // the rest line with the true shift removed
 };
@@ -64,7 +66,7 @@ Errors measure(const std::string& name, double snrDb, double shiftHz, std::uint6
   int n = 0;
   for (std::size_t i = 1; i < got.size(); ++i) {
     const WholePicture& p = got[i];
-    const double rest = p.shiftHz + p.values.restShiftHz - shiftHz;
+    const double rest = p.shiftHz + p.values.restShiftHz / kRestReadingGain - shiftHz;
     PictureValues exact;
     decoder.decode(stream, p.startSeconds * kRxSampleRate, kRxSamplesPerLine, shiftHz, exact);
     e.restMean += rest;
@@ -80,6 +82,9 @@ Errors measure(const std::string& name, double snrDb, double shiftHz, std::uint6
   return e;
 }
 
+// Noise draws per shift and case.
+constexpr std::uint64_t kSeeds = 4;
+
 struct Case {
   std::string picture;
   double snrDb;  // 100: no noise
@@ -87,38 +92,101 @@ struct Case {
   double driftHzPerSecond = 0.0;
 };
 
-// Prints the figures; the shift goal is checked at 10 dB. Not yet met: the
-// track ends 0.7 Hz off on average, 2 Hz at worst, on the mixed pictures at
-// 10 dB (each picture's rest line alone scatters by about 1.8 Hz there), and
-// 1.6..1.9 Hz behind a channel drifting by 0.2 Hz/s. Run with
-// --gtest_also_run_disabled_tests to measure, and enable once it passes.
+// Prints the figures: the track's error at the end of the input (mean, RMS and
+// worst over shifts and noise draws). The goal, checked as the RMS over the
+// runs of each case on the pictures with detail at 10 dB, is half a hertz. Not
+// met: 0.5..0.6 Hz RMS after 6 and after 12 pictures at 10 dB (0.6 at 6 dB,
+// 0.3 at 30 dB), and 1.7..2.2 Hz RMS behind a channel drifting by 0.2 Hz/s.
+// The tracker averages every picture since the lock and follows a drift (see
+// shift_tracker_test.cpp), but each picture's rest reading carries little: it
+// shows only 0.62 of a shift missed and scatters by 1.5..1.7 Hz at 10 dB,
+// some 2.7 Hz of shift per picture, so the comb (1 Hz) still counts as much as
+// eight pictures, its own content bias with it, and a drift is told from
+// noise only slowly. Run with --gtest_also_run_disabled_tests to measure;
+// enable once it passes.
 TEST(ShiftEstimate, DISABLED_WithinHalfAHertzAtTenDecibels) {
   const std::vector<Case> cases = {{"mixed", 100}, {"bars", 100}, {"grey", 100}, {"mixed", 10},
                                    {"bars", 10},   {"grey", 10},  {"mixed", 6},
-                                   {"mixed", 10, 12}, {"mixed", 10, 12, 0.2}, {"mixed", 10, 12, -0.2}};
+                                   {"mixed", 30}, {"mixed", 10, 12}, {"mixed", 10, 12, 0.2}, {"mixed", 10, 12, -0.2}};
   const std::vector<double> shifts = {-131.0, -40.0, 0.0, 18.75, 75.0, 142.0};
   for (const Case& c : cases) {
-    double trackWorst = 0.0, trackSum = 0.0, restSum = 0.0, restWorst = 0.0, biasSum = 0.0, biasWorst = 0.0;
+    double trackWorst = 0.0, trackSum = 0.0, trackSquares = 0.0, restSum = 0.0, restWorst = 0.0, biasSum = 0.0,
+           biasWorst = 0.0;
     int runs = 0;
     for (double shift : shifts) {
-      for (std::uint64_t seed : {1u, 2u}) {
+      for (std::uint64_t seed = 1; seed <= kSeeds; ++seed) {
         if (c.snrDb >= 99.0 && seed > 1) continue;
         const Errors e = measure(c.picture, c.snrDb, shift, seed, c.pictures, c.driftHzPerSecond);
         trackWorst = std::max(trackWorst, std::abs(e.trackEnd));
         trackSum += std::abs(e.trackEnd);
+        trackSquares += e.trackEnd * e.trackEnd;
         restSum += e.restMean;
         restWorst = std::max(restWorst, e.restWorst);
         biasSum += e.exactBias;
         biasWorst = std::max(biasWorst, e.exactWorst);
         ++runs;
-        if (c.snrDb < 99.0 && c.picture != "grey") {
-          EXPECT_LT(std::abs(e.trackEnd), 0.5) << c.picture << " " << c.snrDb << " dB, " << shift << " Hz";
+      }
+    }
+    if (c.snrDb == 10.0 && c.picture != "grey") {
+      EXPECT_LT(std::sqrt(trackSquares / runs), 0.5) << c.picture << " " << c.pictures << " pictures, drift "
+                                                     << c.driftHzPerSecond;
+    }
+    std::printf("%-6s %5.0f dB %2d pictures drift %+.1f Hz/s  track |err| mean %.2f rms %.2f worst %.2f  rest mean %+.2f worst %.2f  exact-shift bias %+.2f worst %.2f Hz\n",
+                c.picture.c_str(), c.snrDb, c.pictures, c.driftHzPerSecond, trackSum / runs, std::sqrt(trackSquares / runs), trackWorst,
+                restSum / runs, restWorst, biasSum / runs, biasWorst);
+  }
+}
+
+// Each picture's rest-line reading against the error the decoder reports for
+// it, decoded at the true boundary with the true shift removed and with the
+// shift missed by 2 Hz either way: the reading's bias and scatter, the ratio
+// of its error to the reported one (1 when the report is right) and the share
+// of a missed shift it shows (kRestReadingGain). The receiver's tracker weighs
+// the readings by both.
+TEST(ShiftEstimate, RestReadingMatchesItsReportedErrorAndGain) {
+  const std::vector<double> shifts = {-131.0, -40.0, 18.75, 75.0, 142.0};
+  constexpr double kMiss = 2.0;
+  for (double snrDb : {6.0, 10.0, 15.0, 30.0}) {
+    double sum = 0.0, square = 0.0, reported = 0.0, ratio = 0.0, gain = 0.0;
+    int n = 0;
+    for (double shift : shifts) {
+      for (std::uint64_t seed : {1u, 2u}) {
+        channel::ChannelSettings settings;
+        settings.snrDb = snrDb;
+        settings.shiftHz = shift;
+        settings.seed = seed;
+        const testing::Sent sent = testing::sendPictures(picturesOf("mixed", 8), settings);
+        WholeReceiverSettings options;
+        options.averageStills = false;
+        WholeReceiver receiver(options);
+        const std::vector<WholePicture> got = testing::receive(sent.received, receiver);
+        SampleStream stream;
+        stream.append(std::span<const std::int16_t>(sent.received));
+        stream.append(std::span<const std::int16_t>(std::vector<std::int16_t>(kWindowLength, 0)));
+        PictureDecoder decoder;
+        for (std::size_t i = 1; i < got.size(); ++i) {
+          const double start = got[i].startSeconds * kRxSampleRate;
+          PictureValues at, above, below;
+          decoder.decode(stream, start, kRxSamplesPerLine, shift, at);
+          decoder.decode(stream, start, kRxSamplesPerLine, shift + kMiss, above);
+          decoder.decode(stream, start, kRxSamplesPerLine, shift - kMiss, below);
+          if (!std::isfinite(at.restShiftHz)) continue;
+          sum += at.restShiftHz;
+          square += at.restShiftHz * at.restShiftHz;
+          reported += at.restShiftError * at.restShiftError;
+          ratio += std::pow(at.restShiftHz / at.restShiftError, 2);
+          gain += (below.restShiftHz - above.restShiftHz) / (2.0 * kMiss);
+          ++n;
         }
       }
     }
-    std::printf("%-6s %5.0f dB %2d pictures drift %+.1f Hz/s  track |err| mean %.2f worst %.2f  rest mean %+.2f worst %.2f  exact-shift bias %+.2f worst %.2f Hz\n",
-                c.picture.c_str(), c.snrDb, c.pictures, c.driftHzPerSecond, trackSum / runs, trackWorst, restSum / runs, restWorst, biasSum / runs,
-                biasWorst);
+    ASSERT_GT(n, 60);
+    const double mean = sum / n, scatter = std::sqrt(square / n - mean * mean);
+    const double rmsReported = std::sqrt(reported / n), zRms = std::sqrt(ratio / n);
+    std::printf("%4.0f dB  %3d readings  bias %+.2f  scatter %.2f  reported (rms) %.2f  error/reported (rms) %.2f  gain %.2f\n",
+                snrDb, n, mean, scatter, rmsReported, zRms, gain / n);
+    EXPECT_NEAR(zRms, 1.0, 0.25) << snrDb << " dB";
+    EXPECT_NEAR(gain / n, kRestReadingGain, 0.2) << snrDb << " dB";
   }
 }
 

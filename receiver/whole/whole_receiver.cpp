@@ -149,7 +149,7 @@ void WholeReceiver::decodePicture(long long n, std::vector<WholePicture>& done) 
   // Silence or noise where a picture would be.
   if (picture.values.quality < kMinQuality) return;
   if (std::isfinite(picture.values.restShiftHz)) {
-    tracker_.measured(shift + picture.values.restShiftHz, picture.values.restShiftError, middle);
+    tracker_.measured(shift, picture.values.restShiftHz, picture.values.restShiftError, kRestReadingGain, middle);
   }
   if (kMeasurePeriod && std::isfinite(picture.values.lineError)) {
     const double period = (end - start) / (1.0 + picture.values.lineError);
