@@ -152,6 +152,47 @@ __attribute__((target("avx2,fma,bmi,bmi2,lzcnt"))) bool synthesiseRunTurnsAvx2(f
   return true;
 }
 
+namespace {
+
+// The first n < count where chain[n + 1] is not one direct step from
+// chain[n]; count if there is none.
+__attribute__((target("avx2,fma"))) int firstDisagreement(const float* chain, int count, double step) {
+  int n = 0;
+  for (; n + 8 <= count; n += 8) {
+    if (!chainAgrees(chain + n, 8, step)) break;
+  }
+  for (; n < count; ++n) {
+    if (directStep(chain[n], step) != chain[n + 1]) return n;
+  }
+  return count;
+}
+
+// chain[1..count] from chain[0] by the recurrence, for the lines whose turns
+// cannot be made or whose phases meet a tie: phase_fix::step from the last
+// phase known to be right, each phase checked, and the direct step where they
+// part (a tie), from which the fixed-point steps go on. A line whose step
+// meets ties again and again is finished directly.
+__attribute__((target("avx2,fma,bmi,bmi2,lzcnt"))) void makeChainSteps(float* chain, int count, double step) {
+  constexpr int kRestarts = 4;
+  int n = 0;  // chain[0..n] are right
+  for (int restart = 0; n < count && restart < kRestarts; ++restart) {
+    std::int64_t p = 0, stepFix = 0;
+    if (!phase_fix::toFix(chain[n], step, p, stepFix)) break;
+    for (int k = n; k < count; ++k) {
+      p = phase_fix::step(p, stepFix);
+      chain[k + 1] = static_cast<float>(phase_fix::toRadians(p));
+    }
+    n += firstDisagreement(chain + n, count - n, step);
+    if (n < count) {
+      chain[n + 1] = directStep(chain[n], step);
+      ++n;
+    }
+  }
+  for (; n < count; ++n) chain[n + 1] = directStep(chain[n], step);
+}
+
+}  // namespace
+
 __attribute__((target("avx2,fma,bmi,bmi2,lzcnt"))) bool synthesiseLineAvx2(float& phi, float frequency, int count,
                                                                            std::int32_t* sums,
                                                                            phase_turns::TurnsMemory* memory) {
@@ -163,17 +204,17 @@ __attribute__((target("avx2,fma,bmi,bmi2,lzcnt"))) bool synthesiseLineAvx2(float
                                             phi, step, count, chain + 1,
                                             [memory](std::int64_t stepFix) { return memory->turnsOf(stepFix); })
                                       : phase_turns::makePhases(phi, step, count, chain + 1);
-  if (!made) return false;
   // The first step starts from the line before's phase: checked here. The
   // others follow phase_fix::step, which is the recurrence when the step
-  // meets no ties (phase_ties.h); otherwise every phase is checked.
+  // meets no ties (phase_ties.h); otherwise every phase is checked. Lines the
+  // turns do not make, or make wrong, are made here step by step.
   std::int64_t p = 0, stepFix = 0;
-  phase_fix::toFix(phi, step, p, stepFix);  // makePhases has succeeded: exact
-  if (phase_ties::noTies(stepFix)) {
-    if (directStep(phi, step) != chain[1]) return false;
-  } else if (!chainAgrees(chain, count, step)) {
-    return false;
+  bool right = false;
+  if (made) {
+    phase_fix::toFix(phi, step, p, stepFix);  // makePhases has succeeded: exact
+    right = phase_ties::noTies(stepFix) ? directStep(phi, step) == chain[1] : chainAgrees(chain, count, step);
   }
+  if (!right) makeChainSteps(chain, count, step);
   addRoundedWhole(chain + 1, sums, count);
   phi = chain[count];
   return true;
