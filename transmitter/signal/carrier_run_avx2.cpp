@@ -6,6 +6,7 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "formats/picture_signal.h"
@@ -167,25 +168,27 @@ __attribute__((target("avx2,fma"))) int firstDisagreement(const float* chain, in
   return count;
 }
 
-// chain[1..count] from chain[0] by the recurrence, for the lines whose turns
-// cannot be made or whose phases meet a tie: phase_fix::step from the last
-// phase known to be right, each phase checked, and the direct step where they
-// part (a tie), from which the fixed-point steps go on. A line whose step
-// meets ties again and again is finished directly.
-__attribute__((target("avx2,fma,bmi,bmi2,lzcnt"))) void makeChainSteps(float* chain, int count, double step) {
-  constexpr int kRestarts = 4;
-  int n = 0;  // chain[0..n] are right
-  for (int restart = 0; n < count && restart < kRestarts; ++restart) {
-    std::int64_t p = 0, stepFix = 0;
-    if (!phase_fix::toFix(chain[n], step, p, stepFix)) break;
-    for (int k = n; k < count; ++k) {
+// chain[n + 1..count] from chain[n] by the recurrence, chain[0..n] being
+// right: for the lines whose turns cannot be made or whose phases meet a tie.
+// phase_fix::step a stretch at a time, each phase checked, and the direct
+// step where they part (a tie), from which the fixed-point steps go on: a tie
+// costs at most one stretch made again.
+__attribute__((target("avx2,fma,bmi,bmi2,lzcnt"))) void makeChainSteps(float* chain, int n, int count, double step) {
+  constexpr int kStretch = 64;
+  std::int64_t p = 0, stepFix = 0;
+  bool fixed = phase_fix::toFix(chain[n], step, p, stepFix);
+  while (fixed && n < count) {
+    const int length = std::min(kStretch, count - n);
+    for (int k = 1; k <= length; ++k) {
       p = phase_fix::step(p, stepFix);
-      chain[k + 1] = static_cast<float>(phase_fix::toRadians(p));
+      chain[n + k] = static_cast<float>(phase_fix::toRadians(p));
     }
-    n += firstDisagreement(chain + n, count - n, step);
-    if (n < count) {
+    const int right = firstDisagreement(chain + n, length, step);
+    n += right;
+    if (right < length) {
       chain[n + 1] = directStep(chain[n], step);
       ++n;
+      fixed = phase_fix::toFix(chain[n], step, p, stepFix);
     }
   }
   for (; n < count; ++n) chain[n + 1] = directStep(chain[n], step);
@@ -208,13 +211,17 @@ __attribute__((target("avx2,fma,bmi,bmi2,lzcnt"))) bool synthesiseLineAvx2(float
   // others follow phase_fix::step, which is the recurrence when the step
   // meets no ties (phase_ties.h); otherwise every phase is checked. Lines the
   // turns do not make, or make wrong, are made here step by step.
-  std::int64_t p = 0, stepFix = 0;
-  bool right = false;
+  int right = 0;  // chain[0..right] are right
   if (made) {
+    std::int64_t p = 0, stepFix = 0;
     phase_fix::toFix(phi, step, p, stepFix);  // makePhases has succeeded: exact
-    right = phase_ties::noTies(stepFix) ? directStep(phi, step) == chain[1] : chainAgrees(chain, count, step);
+    if (!phase_ties::noTies(stepFix)) {
+      right = firstDisagreement(chain, count, step);
+    } else if (directStep(phi, step) == chain[1]) {
+      right = count;
+    }
   }
-  if (!right) makeChainSteps(chain, count, step);
+  if (right < count) makeChainSteps(chain, right, count, step);
   addRoundedWhole(chain + 1, sums, count);
   phi = chain[count];
   return true;
