@@ -172,12 +172,14 @@ __attribute__((target("avx2,fma"))) int firstDisagreement(const float* chain, in
 // right: for the lines whose turns cannot be made or whose phases meet a tie.
 // phase_fix::step a stretch at a time, each phase checked, and the direct
 // step where they part (a tie), from which the fixed-point steps go on: a tie
-// costs at most one stretch made again.
+// costs at most one stretch made again. Steps that meet ties every few steps
+// (640 meets one in three) finish directly after a few.
 __attribute__((target("avx2,fma,bmi,bmi2,lzcnt"))) void makeChainSteps(float* chain, int n, int count, double step) {
   constexpr int kStretch = 64;
+  constexpr int kMaxTies = 8;
   std::int64_t p = 0, stepFix = 0;
   bool fixed = phase_fix::toFix(chain[n], step, p, stepFix);
-  while (fixed && n < count) {
+  for (int ties = 0; fixed && n < count && ties < kMaxTies;) {
     const int length = std::min(kStretch, count - n);
     for (int k = 1; k <= length; ++k) {
       p = phase_fix::step(p, stepFix);
@@ -188,6 +190,7 @@ __attribute__((target("avx2,fma,bmi,bmi2,lzcnt"))) void makeChainSteps(float* ch
     if (right < length) {
       chain[n + 1] = directStep(chain[n], step);
       ++n;
+      ++ties;
       fixed = phase_fix::toFix(chain[n], step, p, stepFix);
     }
   }
