@@ -38,14 +38,16 @@ bool toFix(float phi, double step, std::int64_t& phiFix, std::int64_t& stepFix);
 // which keeps the wrap test off the chain of dependent operations.
 inline constexpr std::int64_t kWrapFrom = kTwoPi + (std::int64_t{1} << 34);
 
-inline std::int64_t step(std::int64_t p, std::int64_t stepFix) {
-  const std::int64_t x = p + stepFix;
+// The phase after a step whose exact sum is x.
+inline std::int64_t roundSum(std::int64_t x) {
   const int lead = __builtin_clzll(static_cast<std::uint64_t>(x));
   const std::uint64_t half = (std::uint64_t{1} << 39) >> lead;         // half the float spacing at x
   const std::uint64_t mask = ~((std::uint64_t{1} << 40) >> lead) + 1;  // -(spacing)
   const std::int64_t y = x - (x >= kWrapFrom ? kTwoPi : 0);
   return static_cast<std::int64_t>((static_cast<std::uint64_t>(y) + half) & mask);
 }
+
+inline std::int64_t step(std::int64_t p, std::int64_t stepFix) { return roundSum(p + stepFix); }
 
 inline double toRadians(std::int64_t p) { return static_cast<double>(p) * 0x1p-56; }  // exact
 

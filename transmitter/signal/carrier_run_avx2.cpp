@@ -6,6 +6,7 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "formats/picture_signal.h"
@@ -152,6 +153,52 @@ __attribute__((target("avx2,fma,bmi,bmi2,lzcnt"))) bool synthesiseRunTurnsAvx2(f
   return true;
 }
 
+namespace {
+
+// The first n < count where chain[n + 1] is not one direct step from
+// chain[n]; count if there is none.
+__attribute__((target("avx2,fma"))) int firstDisagreement(const float* chain, int count, double step) {
+  int n = 0;
+  for (; n + 8 <= count; n += 8) {
+    if (!chainAgrees(chain + n, 8, step)) break;
+  }
+  for (; n < count; ++n) {
+    if (directStep(chain[n], step) != chain[n + 1]) return n;
+  }
+  return count;
+}
+
+// chain[n + 1..count] from chain[n] by the recurrence, chain[0..n] being
+// right: for the lines whose turns cannot be made or whose phases meet a tie.
+// phase_fix::step a stretch at a time, each phase checked, and the direct
+// step where they part (a tie), from which the fixed-point steps go on: a tie
+// costs at most one stretch made again. Steps that meet ties every few steps
+// (640 meets one in three) finish directly after a few.
+__attribute__((target("avx2,fma,bmi,bmi2,lzcnt"))) void makeChainSteps(float* chain, int n, int count, double step) {
+  constexpr int kStretch = 64;
+  constexpr int kMaxTies = 8;
+  std::int64_t p = 0, stepFix = 0;
+  bool fixed = phase_fix::toFix(chain[n], step, p, stepFix);
+  for (int ties = 0; fixed && n < count && ties < kMaxTies;) {
+    const int length = std::min(kStretch, count - n);
+    for (int k = 1; k <= length; ++k) {
+      p = phase_fix::step(p, stepFix);
+      chain[n + k] = static_cast<float>(phase_fix::toRadians(p));
+    }
+    const int right = firstDisagreement(chain + n, length, step);
+    n += right;
+    if (right < length) {
+      chain[n + 1] = directStep(chain[n], step);
+      ++n;
+      ++ties;
+      fixed = phase_fix::toFix(chain[n], step, p, stepFix);
+    }
+  }
+  for (; n < count; ++n) chain[n + 1] = directStep(chain[n], step);
+}
+
+}  // namespace
+
 __attribute__((target("avx2,fma,bmi,bmi2,lzcnt"))) bool synthesiseLineAvx2(float& phi, float frequency, int count,
                                                                            std::int32_t* sums,
                                                                            phase_turns::TurnsMemory* memory) {
@@ -163,17 +210,21 @@ __attribute__((target("avx2,fma,bmi,bmi2,lzcnt"))) bool synthesiseLineAvx2(float
                                             phi, step, count, chain + 1,
                                             [memory](std::int64_t stepFix) { return memory->turnsOf(stepFix); })
                                       : phase_turns::makePhases(phi, step, count, chain + 1);
-  if (!made) return false;
   // The first step starts from the line before's phase: checked here. The
   // others follow phase_fix::step, which is the recurrence when the step
-  // meets no ties (phase_ties.h); otherwise every phase is checked.
-  std::int64_t p = 0, stepFix = 0;
-  phase_fix::toFix(phi, step, p, stepFix);  // makePhases has succeeded: exact
-  if (phase_ties::noTies(stepFix)) {
-    if (directStep(phi, step) != chain[1]) return false;
-  } else if (!chainAgrees(chain, count, step)) {
-    return false;
+  // meets no ties (phase_ties.h); otherwise every phase is checked. Lines the
+  // turns do not make, or make wrong, are made here step by step.
+  int right = 0;  // chain[0..right] are right
+  if (made) {
+    std::int64_t p = 0, stepFix = 0;
+    phase_fix::toFix(phi, step, p, stepFix);  // makePhases has succeeded: exact
+    if (!phase_ties::noTies(stepFix)) {
+      right = firstDisagreement(chain, count, step);
+    } else if (directStep(phi, step) == chain[1]) {
+      right = count;
+    }
   }
+  if (right < count) makeChainSteps(chain, right, count, step);
   addRoundedWhole(chain + 1, sums, count);
   phi = chain[count];
   return true;

@@ -19,7 +19,9 @@ inline constexpr int kTurnLineMax = 1024;
 bool synthesiseRunTurnsAvx2(float& phi, float frequency, int count, double* sums, double amplitude);
 
 // The same at amplitude 1200 for sums held as 32-bit whole numbers. The phases
-// are checked one by one only for steps that may meet a tie (phase_ties.h).
+// are checked one by one only for steps that may meet a tie (phase_ties.h);
+// lines the turns cannot make, or make wrong, are made step by step here, so
+// it declines only lines longer than kTurnLineMax.
 // `memory` (may be null) keeps the turns of the steps met for later lines.
 bool synthesiseLineAvx2(float& phi, float frequency, int count, std::int32_t* sums, phase_turns::TurnsMemory* memory);
 

@@ -25,7 +25,9 @@ using FrequencyTable = std::array<std::array<float, kLineCount>, kCarrierCount>;
 FrequencyTable carrierFrequencies(std::span<const std::uint8_t, kCaptureBitmapBytes> bitmap) {
   // Pixel planes indexed [r][c], c = 95 - x, r = 127 - y: the memory rows run
   // bottom-up and each row from the left, so c counts down along a row.
-  std::vector<std::array<std::array<int, kSourceWidth>, kSourceHeight>> planes(3);  // blue, green, red
+  // Bytes, as in the bitmap: the three planes stay small enough for the heap
+  // to hand back the same memory picture after picture.
+  std::vector<std::array<std::array<std::uint8_t, kSourceWidth>, kSourceHeight>> planes(3);  // blue, green, red
   std::size_t p = 0;
   for (int r = 0; r < kSourceHeight; ++r) {
     for (int c = kSourceWidth - 1; c >= 0; --c) {

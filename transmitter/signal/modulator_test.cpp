@@ -160,9 +160,10 @@ TEST(Modulator, PhaseRunsFollowTheRecurrenceExactly) {
 TEST(Modulator, LinesGiveTheSameBitsAsTheDirectRecurrenceAndSine) {
   // Every kernel must give the bits of the direct recurrence and sin1 (which
   // accumulateSine computes in every form): chained lines at picture-like
-  // frequencies, the tie frequencies 640, 660 and 1920, whole and odd lengths.
-  const float frequencies[] = {295.25f,  300.0f,  451.8f,  660.0f,   640.0f,  1740.0f,
-                               1755.37f, 1920.0f, 2047.5f, 2400.25f, 2797.97f};
+  // frequencies, the tie frequencies 640, 660 and 1920, whole and odd lengths;
+  // 800 and 2240 meet a tie every eight to ten steps, 640 every third.
+  const float frequencies[] = {295.25f, 300.0f,   451.8f,  660.0f,  640.0f,   1740.0f, 800.0f,
+                               2240.0f, 1755.37f, 1920.0f, 2047.5f, 2400.25f, 2797.97f};
   // The form with whole-number sums (what the modulator uses) must agree too,
   // with the turns made afresh and kept from the lines before (every
   // frequency comes back on the next round, some into a slot another took).

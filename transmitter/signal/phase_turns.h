@@ -79,19 +79,23 @@ __attribute__((always_inline)) inline bool makeTurnFrom(std::int64_t x, std::int
                                                         TurnTrace& trace, int from) {
   std::int64_t lo = from > 0 ? trace.lo[from - 1] : 0;
   std::int64_t hi = from > 0 ? trace.hi[from - 1] : std::numeric_limits<std::int64_t>::max();
-  std::int64_t c = from > 0 ? trace.c[from] : 0;  // the phase less x
+  // The phase itself is carried from step to step (the chain every step
+  // waits on); the phase less x, which the bounds and offsets use, is taken
+  // off it beside the chain.
+  std::int64_t phase = x + (from > 0 ? trace.c[from] : 0);
   int pass = from;
   for (int j = from > 0 ? trace.start[from] : 0; j < kMaxTurnSteps; ++pass) {
+    const std::int64_t c = phase - x;
     trace.start[pass] = j;
     trace.c[pass] = c;
+    const std::int64_t sum = phase + stepFix;
     const std::int64_t sumLessX = c + stepFix;
-    const std::int64_t sum = x + sumLessX;
     const std::int64_t binade = binadeOf(sum);
     // The sum stays in its binade.
     lo = std::max(lo, binade - sumLessX);
     if (Runs && 2 * binade - sum > 4 * stepFix) {
       std::int64_t add = 0, end = 0;
-      const std::int64_t steps = runFrom(x + c, stepFix, binade, add, end);
+      const std::int64_t steps = runFrom(phase, stepFix, binade, add, end);
       if (steps > 1 && j + steps <= kMaxTurnSteps) {
         // The last sum of the run stays below `end`.
         hi = std::min(hi, end - 1 - (sumLessX + (steps - 1) * add));
@@ -105,7 +109,7 @@ __attribute__((always_inline)) inline bool makeTurnFrom(std::int64_t x, std::int
           const Floats out = __builtin_convertvector(base + ks * each, Floats);
           std::memcpy(turn.offsets + j + k, &out, sizeof out);
         }
-        c += steps * add;
+        phase += steps * add;
         j += static_cast<int>(steps);
         trace.lo[pass] = lo;
         trace.hi[pass] = hi;
@@ -119,15 +123,16 @@ __attribute__((always_inline)) inline bool makeTurnFrom(std::int64_t x, std::int
     } else {
       hi = std::min(hi, phase_fix::kWrapFrom - 1 - sumLessX);
     }
-    c = phase_fix::step(x + c, stepFix) - x;
-    turn.offsets[j++] = static_cast<float>(phase_fix::toRadians(c));
+    phase = phase_fix::roundSum(sum);
+    const std::int64_t after = phase - x;
+    turn.offsets[j++] = static_cast<float>(phase_fix::toRadians(after));
     trace.lo[pass] = lo;
     trace.hi[pass] = hi;
     if (wraps) {
       trace.passes = pass + 1;
       turn.lo = lo;
       turn.hi = hi;
-      turn.change = c;
+      turn.change = after;
       turn.steps = j;
       return true;
     }
