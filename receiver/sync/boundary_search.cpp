@@ -6,6 +6,7 @@
 #include <complex>
 
 #include "receiver/carriers/carrier_index.h"
+#include "receiver/sync/boundary_refine.h"
 
 namespace kal {
 namespace {
@@ -131,7 +132,7 @@ std::optional<BoundaryFind> findBoundary(const SampleStream& stream, WindowPhaso
       sws += w * i;
     }
     if (sw > 0.0) {
-      found.position = static_cast<double>(from) + sws / sw * hop;
+      found.position = refineBoundary(stream, static_cast<double>(from) + sws / sw * hop, mixerHz);
       found.contrast = std::clamp(across.high - across.low, 0.0, 1.0);
       return found;
     }
@@ -164,7 +165,8 @@ std::optional<BoundaryFind> findBoundary(const SampleStream& stream, WindowPhaso
   }
   const double back = change.low + kComeBack * (change.high - change.low);
   if (before / beside < back || after / beside < back) return std::nullopt;
-  found.position = static_cast<double>(from) + 0.5 * (left + right) * hop - kChangeDipOffset;
+  found.position =
+      refineBoundary(stream, static_cast<double>(from) + 0.5 * (left + right) * hop - kChangeDipOffset, mixerHz);
   found.contrast = std::clamp(change.high - change.low, 0.0, 1.0);
   return found;
 }
