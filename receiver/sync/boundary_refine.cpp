@@ -23,8 +23,10 @@ constexpr int kTrials = 2 * kReach + 1;
 constexpr int kStarts = kTrials + kWindowLength;
 constexpr int kSamples = kStarts + kWindowLength;
 // The notch counts when its bottom lies this far below the middle (median)
-// of the empty bins' power over the trials.
-constexpr double kNotchDepth = 0.5;
+// of the empty bins' power over the trials. Noise alone leaves the lowest
+// trial at 0.87..0.98 of the middle; a clean channel puts the notch at
+// 0.02..0.2, 30 dB at 0.35..0.75.
+constexpr double kNotchDepth = 0.8;
 constexpr int kGapBins = kGapLastBin - kGapFirstBin + 1;
 
 // Scratch space and the transform of the first window.
