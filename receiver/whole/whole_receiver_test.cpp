@@ -106,9 +106,10 @@ TEST(Reception, PictureStartsAtTheBoundary) {
   const std::vector<WholePicture> got = receive(sent.received, receiver);
   ASSERT_GE(got.size(), 2u);
   for (const WholePicture& p : got) {
-    // Picture i starts after the silent period and i periods.
+    // Picture i starts after the silent period and i periods; at 30 dB the
+    // notch in the empty bins places it to a few samples.
     const double expected = (sentIndex(p, 0.0) + 1) * static_cast<double>(kCaptureSamples);
-    EXPECT_NEAR(p.startSeconds * kRxSampleRate, expected, 24.0) << "picture " << p.number;
+    EXPECT_NEAR(p.startSeconds * kRxSampleRate, expected, 4.0) << "picture " << p.number;
   }
 }
 
