@@ -21,8 +21,10 @@ namespace kal {
 
 // The boundary near `rough` (absolute sample position): the notch's bottom
 // within 48 samples, to a fraction of a sample, when it stands clearly below
-// the empty bins' power around it; otherwise `rough`. The stream must hold
-// rough - 305 .. rough + 305 (otherwise `rough` is returned).
+// the empty bins' power around it; otherwise `rough`. A boundary must lie
+// that near: inside a picture the empty bins' power dips too, if less. The
+// stream must hold rough - 340 .. rough + 340 (otherwise `rough` is
+// returned).
 double refineBoundary(const SampleStream& stream, double rough, double mixerHz);
 
 }  // namespace kal

@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "receiver/sync/boundary_refine.h"
 #include "receiver/sync/boundary_search.h"
 #include "receiver/whole/reception_support.h"
 
@@ -98,6 +100,29 @@ TEST(Boundary, FoundWithinSamplesOnACleanChannel) {
     const Errors e = searchErrors(sent, count, c.shiftHz, c.ppm, 32);
     EXPECT_EQ(e.missed, 0) << c.name << " " << c.shiftHz << " Hz " << c.ppm << " ppm";
     EXPECT_LT(std::abs(e.worst), 4.0) << c.name << " " << c.shiftHz << " Hz " << c.ppm << " ppm";
+  }
+}
+
+// Where there is no notch (noise alone) or the stream does not hold the
+// windows, the rough boundary stays as it is.
+TEST(Boundary, RefiningKeepsTheRoughBoundaryWithoutANotch) {
+  std::mt19937 random(7);
+  std::normal_distribution<float> normal(0.0f, 3000.0f);
+  std::vector<std::int16_t> noise(4 * kCaptureSamples);
+  for (std::int16_t& s : noise) s = static_cast<std::int16_t>(normal(random));
+  SampleStream noisy;
+  noisy.append(std::span<const std::int16_t>(noise));
+  const testing::Sent sent = sendNamed({"landscape", "landscape"}, channel::ChannelSettings{});
+  SampleStream picture;
+  picture.append(std::span<const std::int16_t>(sent.received));
+  struct Case {
+    const SampleStream& stream;
+    double rough;
+  };
+  for (const Case& c : {Case{noisy, 2.0 * kCaptureSamples + 0.3}, Case{noisy, 3.0 * kCaptureSamples - 7.6},
+                        Case{picture, 100.0},
+                        Case{picture, static_cast<double>(picture.end()) - 100.0}}) {
+    EXPECT_EQ(refineBoundary(c.stream, c.rough, -20.0), c.rough) << c.rough;
   }
 }
 
