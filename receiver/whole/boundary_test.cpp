@@ -133,7 +133,7 @@ struct Condition {
 
 TEST(Boundary, DISABLED_Errors) {
   const std::vector<std::string> names = {"landscape", "portrait", "shapes", "bars", "grey"};
-  const std::vector<Condition> conditions = {{0, 0}, {30, 0}, {10, 0}, {0, 700}, {30, -900}, {10, 500}};
+  const std::vector<Condition> conditions = {{0, 0}, {30, 0}, {20, 0}, {10, 0}, {0, 700}, {30, -900}, {10, 500}};
   std::printf("picture    SNR   ppm | search hop 16: mean worst miss | hop 32: mean worst miss | clock: mean worst\n");
   for (const std::string& name : names) {
     for (const Condition& c : conditions) {
