@@ -6,6 +6,7 @@
 #include <complex>
 
 #include "receiver/carriers/carrier_index.h"
+#include "receiver/sync/boundary_refine.h"
 
 namespace kal {
 namespace {
@@ -19,6 +20,11 @@ constexpr double kAcrossContrast = 0.45;
 // boundary; measured on pictures whose carriers jump alike its edges fall a
 // little later still.
 constexpr double kChangeDipOffset = 152.0;
+// The dip in the agreement across carriers is lopsided: its centre of mass
+// lies this far after the boundary on average over the test pictures (4..12
+// on each; where the notch in the empty bins shows, it places the boundary
+// instead).
+constexpr double kAcrossDipLate = 8.0;
 constexpr double kMinDipWidth = 1.25 * kWindowLength;
 constexpr double kMaxDipWidth = 2.75 * kWindowLength;
 // How far the agreement must come back beside the dip, from its lowest to the
@@ -131,7 +137,7 @@ std::optional<BoundaryFind> findBoundary(const SampleStream& stream, WindowPhaso
       sws += w * i;
     }
     if (sw > 0.0) {
-      found.position = static_cast<double>(from) + sws / sw * hop;
+      found.position = refineBoundary(stream, static_cast<double>(from) + sws / sw * hop - kAcrossDipLate, mixerHz);
       found.contrast = std::clamp(across.high - across.low, 0.0, 1.0);
       return found;
     }
@@ -164,7 +170,8 @@ std::optional<BoundaryFind> findBoundary(const SampleStream& stream, WindowPhaso
   }
   const double back = change.low + kComeBack * (change.high - change.low);
   if (before / beside < back || after / beside < back) return std::nullopt;
-  found.position = static_cast<double>(from) + 0.5 * (left + right) * hop - kChangeDipOffset;
+  found.position =
+      refineBoundary(stream, static_cast<double>(from) + 0.5 * (left + right) * hop - kChangeDipOffset, mixerHz);
   found.contrast = std::clamp(change.high - change.low, 0.0, 1.0);
   return found;
 }

@@ -6,8 +6,10 @@
 // carrier's jump (anything, and for pictures whose columns are alike the same
 // for many carriers) when a window reaches across the boundary. The change,
 // summed over the carriers, dips around the boundary; the dip's centre places
-// it, and a notch in the power of the empty bins places it to a fraction of a
-// sample when the noise allows.
+// it roughly (late by up to 20 samples, by how the picture spreads its signal
+// over the rest line), and a notch in the power of the empty bins
+// (boundary_refine.h) places it to a fraction of a sample when the noise
+// allows.
 #pragma once
 
 #include <optional>

@@ -106,20 +106,19 @@ TEST(Reception, PictureStartsAtTheBoundary) {
   const std::vector<WholePicture> got = receive(sent.received, receiver);
   ASSERT_GE(got.size(), 2u);
   for (const WholePicture& p : got) {
-    // Picture i starts after the silent period and i periods.
+    // Picture i starts after the silent period and i periods; at 30 dB the
+    // notch in the empty bins places it to a few samples.
     const double expected = (sentIndex(p, 0.0) + 1) * static_cast<double>(kCaptureSamples);
-    EXPECT_NEAR(p.startSeconds * kRxSampleRate, expected, 24.0) << "picture " << p.number;
+    EXPECT_NEAR(p.startSeconds * kRxSampleRate, expected, 4.0) << "picture " << p.number;
   }
 }
 
-// Not yet met, for want of tuning: with the shift and boundary given exactly
-// every bar is within 4 of its colour (receiver_colour_bars_test), but here
-// the receiver settles 0.27 Hz low and puts the boundary 13 samples late, and
-// colour is that sensitive: every value reads 0.2..0.4 high (a hertz is 0.8 of
-// a value, and 0.3 of U is 20 in blue), which leaves six bars 22..37 off.
-// The shift alone (exact boundary) leaves five bars 21..24 off; the boundary
-// alone (exact shift) the bar beside the rest line 31 off in blue.
-TEST(Reception, DISABLED_ColourBarsComeOutAsSent) {
+// Colour is sensitive to the timing and the shift: with both exact every bar
+// is within 4 of its colour (receiver_colour_bars_test); the boundary 13
+// samples late (as the rough search alone puts it) left the bar beside the
+// rest line 31 off in blue and the rest line's reading of the shift 0.3 Hz
+// off (a hertz is 0.8 of a value, and 0.3 of U is 20 in blue).
+TEST(Reception, ColourBarsComeOutAsSent) {
   channel::ChannelSettings settings;  // a clean channel, but shifted
   settings.shiftHz = -70.0;
   const Sent sent = send({"bars", "bars", "bars", "bars"}, settings);
