@@ -124,11 +124,19 @@ std::vector<std::uint8_t> captureBitmapOf(const QImage& source) {
 
 }  // namespace
 
-std::vector<std::int16_t> picturePeriod(const std::string& path) {
-  const std::vector<std::uint8_t> bitmap = captureBitmapOf(sourcePicture(readPicture(path)));
-  std::vector<std::int16_t> signal(kTxSamplesPerPicture);
+std::vector<std::uint8_t> pictureBitmap(const std::string& path) {
+  return captureBitmapOf(sourcePicture(readPicture(path)));
+}
+
+void modulateBitmap(const std::vector<std::uint8_t>& bitmap, std::vector<std::int16_t>& period) {
+  period.resize(kTxSamplesPerPicture);
   modulate(std::span<const std::uint8_t, kCaptureBitmapBytes>(bitmap.data(), bitmap.size()),
-           std::span<std::int16_t, kTxSamplesPerPicture>(signal.data(), signal.size()));
+           std::span<std::int16_t, kTxSamplesPerPicture>(period.data(), period.size()));
+}
+
+std::vector<std::int16_t> picturePeriod(const std::string& path) {
+  std::vector<std::int16_t> signal;
+  modulateBitmap(pictureBitmap(path), signal);
   return signal;
 }
 
