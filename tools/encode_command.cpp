@@ -47,27 +47,39 @@ int encode(int argc, char** argv) {
   const long lead = args.intValue("--lead", 0, 0, 10000);
   const long repeat = args.intValue("--repeat", 1, 1, 10000);
 
-  // Read and modulate every picture before the output file is created, so a
-  // bad picture leaves nothing behind. Qt's image reader needs no application
-  // object and no display.
+  // Read every picture before the output file is created, so a bad picture
+  // leaves nothing behind. Qt's image reader needs no application object and
+  // no display. Sent once, each picture is modulated into the same buffer just
+  // before it is written, so the signal never sits in memory whole; sent more
+  // than once, the periods are kept rather than made again.
   for (const std::string& path : args.positional) cli::refuseSameFile(*output, path);
+  std::vector<std::vector<std::uint8_t>> bitmaps;
+  bitmaps.reserve(args.positional.size());
+  for (const std::string& path : args.positional) bitmaps.push_back(pictureBitmap(path));
   std::vector<std::vector<std::int16_t>> periods;
-  for (const std::string& path : args.positional) {
-    periods.push_back(picturePeriod(path));
+  if (repeat > 1) {
+    periods.resize(bitmaps.size());
+    for (std::size_t i = 0; i < bitmaps.size(); ++i) modulateBitmap(bitmaps[i], periods[i]);
   }
 
   try {
-    const long total = lead + repeat * static_cast<long>(periods.size());
+    const long total = lead + repeat * static_cast<long>(bitmaps.size());
     SoundFileWriter writer(*output, kTxSampleRate, static_cast<int>(*rate),
                            static_cast<std::int64_t>(total) * kTxSamplesPerPicture);
     for (long l = 0; l < lead; ++l) {
       cli::checkStopped();
       writer.writeSilence(kTxSamplesPerPicture);
     }
+    std::vector<std::int16_t> period;
     for (long r = 0; r < repeat; ++r) {
-      for (const auto& period : periods) {
+      for (std::size_t i = 0; i < bitmaps.size(); ++i) {
         cli::checkStopped();
-        writer.write(period);
+        if (repeat > 1) {
+          writer.write(periods[i]);
+        } else {
+          modulateBitmap(bitmaps[i], period);
+          writer.write(period);
+        }
       }
     }
     writer.commit();

@@ -14,4 +14,13 @@ namespace kal {
 // file when it cannot be read.
 std::vector<std::int16_t> picturePeriod(const std::string& path);
 
+// The picture in `path` as the modulator takes it: the 96 x 128 capture
+// bitmap (kCaptureBitmapBytes), after the same scaling as picturePeriod. Throws
+// like picturePeriod.
+std::vector<std::uint8_t> pictureBitmap(const std::string& path);
+
+// Fills `period` (kTxSamplesPerPicture samples) with the picture period of
+// `bitmap`, a capture bitmap from pictureBitmap.
+void modulateBitmap(const std::vector<std::uint8_t>& bitmap, std::vector<std::int16_t>& period);
+
 }  // namespace kal

@@ -218,7 +218,7 @@ __attribute__((target("avx2,fma,bmi,bmi2,lzcnt"))) bool synthesiseLineAvx2(float
   if (made) {
     std::int64_t p = 0, stepFix = 0;
     phase_fix::toFix(phi, step, p, stepFix);  // makePhases has succeeded: exact
-    if (!phase_ties::noTies(stepFix)) {
+    if (!(memory != nullptr ? memory->noTies(stepFix) : phase_ties::noTies(stepFix))) {
       right = firstDisagreement(chain, count, step);
     } else if (directStep(phi, step) == chain[1]) {
       right = count;

@@ -188,7 +188,8 @@ __attribute__((always_inline)) inline bool makeLineTurnsOf(std::int64_t stepFix,
         continue;
       }
     }
-    if (k == kMaxTurnKinds) return false;
+    // writeTurns carries the kind and step count in a change's low bits.
+    if (k == kMaxTurnKinds || turn.change % kWrapGrid != 0) return false;
     line.lo[k] = x;
     line.change[k] = turn.change;
     line.steps[k] = turn.steps;
@@ -230,24 +231,24 @@ __attribute__((always_inline)) inline void writeTurns(const LineTurns& line, std
   // The next x is the chain every turn waits on: it is picked from the
   // changes held in registers by the comparisons (the kinds are in order of
   // x, so the last kind whose lo is at or below x is x's), not loaded by
-  // the kind.
-  std::int64_t lo[Kinds], change[Kinds];
+  // the kind. A change is a multiple of the wrap grid, so its low bits carry
+  // the kind and its step count: one pick gives all three (makeLineTurnsOf
+  // keeps only changes on the grid; the kind is masked, so it stays one made).
+  static_assert(kWrapGrid >= (std::int64_t{1} << 16) && kMaxTurnSteps < 256);
+  static_assert((kMaxTurnKinds & (kMaxTurnKinds - 1)) == 0 && kMaxTurnKinds < 256);
+  constexpr std::int64_t kLow = (std::int64_t{1} << 16) - 1;
+  std::int64_t lo[Kinds], picked[Kinds];
 #pragma GCC unroll 8
   for (int k = 0; k < Kinds; ++k) {
     lo[k] = line.lo[k];
-    change[k] = line.change[k];
+    picked[k] = line.change[k] | (std::int64_t{k} << 8) | line.steps[k];
   }
   while (n < count) {
-    int kind = 0;
-    std::int64_t step = change[0];
+    std::int64_t pick = picked[0];
 #pragma GCC unroll 8
-    for (int k = 1; k < Kinds; ++k) {
-      const bool at = x >= lo[k];
-      kind = at ? k : kind;
-      step = at ? change[k] : step;
-    }
-    const std::int64_t next = x + step;
-    const Turn& turn = line.turns[kind];
+    for (int k = 1; k < Kinds; ++k) pick = x >= lo[k] ? picked[k] : pick;
+    const std::int64_t next = x + (pick & ~kLow);
+    const Turn& turn = line.turns[(pick >> 8) & (kMaxTurnKinds - 1)];
     // x is below 1 rad and a multiple of 2^-21: exact as a float, and so is
     // every sum with an offset (it is the phase).
     const float xf = static_cast<float>(phase_fix::toRadians(x));
@@ -257,7 +258,7 @@ __attribute__((always_inline)) inline void writeTurns(const LineTurns& line, std
       out = offsets + xf;
       std::memcpy(phases + n + j, &out, sizeof out);
     }
-    n += line.steps[kind];
+    n += static_cast<int>(pick & 0xff);
     x = next;
   }
 }

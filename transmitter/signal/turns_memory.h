@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "transmitter/signal/phase_ties.h"
 #include "transmitter/signal/phase_turns.h"
 
 namespace kal::phase_turns {
@@ -15,16 +16,27 @@ struct TurnsMemory {
   static constexpr int kSlots = 1 << kSlotBits;
   std::int64_t step[kSlots] = {};  // 0 for an empty slot: no step is 0
   bool made[kSlots] = {};
+  bool tieFree[kSlots] = {};  // phase_ties::noTies of the slot's step
   LineTurns turns[kSlots];
 
+  static int slotOf(std::int64_t stepFix) {
+    return static_cast<int>((static_cast<std::uint64_t>(stepFix) * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits));
+  }
+
   __attribute__((always_inline)) const LineTurns* turnsOf(std::int64_t stepFix) {
-    const int slot =
-        static_cast<int>((static_cast<std::uint64_t>(stepFix) * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits));
+    const int slot = slotOf(stepFix);
     if (step[slot] != stepFix) {
       step[slot] = stepFix;
       made[slot] = makeLineTurns(stepFix, turns[slot]);
+      tieFree[slot] = phase_ties::noTies(stepFix);
     }
     return made[slot] ? &turns[slot] : nullptr;
+  }
+
+  // phase_ties::noTies(stepFix), kept from when the step's turns were made.
+  bool noTies(std::int64_t stepFix) const {
+    const int slot = slotOf(stepFix);
+    return step[slot] == stepFix ? tieFree[slot] : phase_ties::noTies(stepFix);
   }
 };
 
