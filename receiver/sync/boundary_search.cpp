@@ -27,6 +27,9 @@ constexpr double kChangeDipOffset = 152.0;
 constexpr double kAcrossDipLate = 8.0;
 constexpr double kMinDipWidth = 1.25 * kWindowLength;
 constexpr double kMaxDipWidth = 2.75 * kWindowLength;
+// The change of advance must stay above half way out of its dip this long
+// (samples) where the dip ends.
+constexpr int kEdgeHold = 48;
 // How far the agreement must come back beside the dip, from its lowest to the
 // common level.
 constexpr double kComeBack = 0.6;
@@ -150,9 +153,20 @@ std::optional<BoundaryFind> findBoundary(const SampleStream& stream, WindowPhaso
   const Dip change = findDip(c, hop);
   if (change.high - change.low < kMinContrast) return std::nullopt;
   const double threshold = 0.5 * (change.high + change.low);
+  // An edge is where the change comes back above the threshold and stays
+  // there: inside the dip it may flick above it for a few samples (on the
+  // colour bars, a line and a half after the boundary), and a search whose
+  // positions land on that flick would cut the dip in two.
+  const int hold = std::max(2, (kEdgeHold + hop - 1) / hop);
+  auto stays = [&](int i, int step) {
+    for (int j = 0; j < hold && i + j * step >= 0 && i + j * step < n; ++j) {
+      if (c[i + j * step] < threshold) return false;
+    }
+    return true;
+  };
   int l = change.lowest, r = change.lowest;
-  while (l > 0 && c[l] < threshold) --l;
-  while (r < n - 1 && c[r] < threshold) ++r;
+  while (l > 0 && !stays(l, -1)) --l;
+  while (r < n - 1 && !stays(r, 1)) ++r;
   auto crossing = [&](int outside, int inside) {
     return outside + (c[outside] - threshold) / (c[outside] - c[inside]) * (inside - outside);
   };

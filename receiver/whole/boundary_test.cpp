@@ -103,6 +103,31 @@ TEST(Boundary, FoundWithinSamplesOnACleanChannel) {
   }
 }
 
+// The colour bars half a spacing off: inside the dip in the change of
+// advance, a line and a half after the boundary, the change flicks above half
+// way for a few samples. A search whose positions landed on it cut the dip in
+// two and found nothing; wherever the positions lie, the boundary is found.
+TEST(Boundary, FoundFromEveryPlaceOfTheSearchPositions) {
+  for (double shift : {18.75, -18.75}) {
+    channel::ChannelSettings settings;
+    settings.shiftHz = shift;
+    const testing::Sent sent = sendNamed({"bars", "bars", "bars"}, settings);
+    SampleStream stream;
+    stream.append(std::span<const std::int16_t>(sent.received));
+    WindowPhasors windows;
+    for (int hop : {16, 32}) {
+      for (int offset = 0; offset < hop; ++offset) {
+        // The search of a first boundary, a picture period long, that starts
+        // 514 + offset after the one before.
+        const long long from = kCaptureSamples + kWindowLength * 2 + 2 + offset;
+        const auto f = findBoundary(stream, windows, from, from + kCaptureSamples + 2 * kWindowLength, hop, shift);
+        ASSERT_TRUE(f.has_value()) << shift << " Hz, hop " << hop << ", offset " << offset;
+        EXPECT_NEAR(f->position, trueBoundary(2, 0.0), 4.0) << shift << " Hz, hop " << hop << ", offset " << offset;
+      }
+    }
+  }
+}
+
 // Where there is no notch (noise alone) or the stream does not hold the
 // windows, the rough boundary stays as it is.
 TEST(Boundary, RefiningKeepsTheRoughBoundaryWithoutANotch) {

@@ -137,6 +137,29 @@ TEST(Reception, ColourBarsComeOutAsSent) {
   }
 }
 
+// The colour bars half a carrier spacing off (and three halves), recorded from
+// the first picture's first sample: the receiver's searches for a first
+// boundary then always start in the same place against the pictures, and once
+// every one of them missed it (the receiver stayed locking, with no picture).
+// Every picture after the first boundary comes out.
+TEST(Reception, ColourBarsAtHalfASpacingFromTheFirstSample) {
+  for (double shift : {18.75, -18.75, 56.25, 18.7}) {
+    channel::ChannelSettings settings;  // clean
+    settings.shiftHz = shift;
+    const int count = 6;
+    const Sent sent = send(std::vector<std::string>(count, "bars"), settings);
+    // Without the silent period before the pictures.
+    const std::vector<std::int16_t> samples(sent.received.begin() + kCaptureSamples, sent.received.end());
+    WholeReceiver receiver;
+    const std::vector<WholePicture> got = receive(samples, receiver);
+    EXPECT_EQ(got.size(), static_cast<std::size_t>(count - 1)) << "shift " << shift;
+    EXPECT_EQ(receiver.tracker().state(), LockState::Locked) << "shift " << shift;
+    EXPECT_NEAR(receiver.shiftHz(), shift, 1.0) << "shift " << shift;
+    if (got.empty()) continue;
+    EXPECT_GE(quality::lumaCorrelation(sent.pictures[0], got.back().rgb), 0.95) << "shift " << shift;
+  }
+}
+
 TEST(Reception, RepeatedStillPicturesAreAveragedUntilThePictureChanges) {
   channel::ChannelSettings settings;
   settings.shiftHz = 45.0;
