@@ -17,9 +17,14 @@ constexpr int kTrackReach = 1100;
 constexpr double kTrackTolerance = 200.0;
 // Boundaries in a row not found before the sync is given up.
 constexpr int kMaxMisses = 4;
-// Stretches of a picture period searched in vain for a boundary before the
-// comb is searched again.
-constexpr int kScansBeforeComb = 2;
+// Searches for a first boundary move on by half a picture period: each
+// boundary then lies well inside one of the stretches searched (moving on by a
+// whole period would put it at the same place of every stretch, and one at
+// the edge of a stretch would never be found).
+constexpr long long kScanStep = kCaptureSamples / 2;
+// Stretches searched in vain for a boundary before the comb is searched again
+// (two picture periods).
+constexpr int kScansBeforeComb = 4;
 // A comb search counts when it is this sure of the comb's position.
 constexpr double kCombConfidence = 0.01;
 constexpr double kCombAgreement = 3.0;
@@ -29,11 +34,18 @@ constexpr long long kMargin = 2 * kWindowLength + 2;
 constexpr double kMinQuality = 0.0;
 // Whether the period measured from the rest lines steers the picture clock.
 constexpr bool kMeasurePeriod = false;
+// Silence taken to stand before the first sample received: a recording that
+// starts right at a picture's boundary (as `kalvox encode` writes them) still
+// gives that picture, whose first windows reach a line before it.
+constexpr long long kLeadIn = kMargin + 2 * kWindowLength;
 
 }  // namespace
 
 WholeReceiver::WholeReceiver(WholeReceiverSettings settings)
-    : settings_(settings), comb_(kCaptureSamples), combSamples_(kCaptureSamples) {}
+    : settings_(settings), comb_(kCaptureSamples), combSamples_(kCaptureSamples) {
+  stream_.restartAt(-kLeadIn);
+  stream_.append(std::span<const std::int16_t>(std::vector<std::int16_t>(kLeadIn, 0)));
+}
 
 void WholeReceiver::push(std::span<const std::int16_t> samples, std::vector<WholePicture>& done) {
   stream_.append(samples);
@@ -87,7 +99,7 @@ bool WholeReceiver::tryAcquire() {
     misses_ = 0;
     stills_.reset();
   } else {
-    scanFrom_ += kCaptureSamples;
+    scanFrom_ += kScanStep;
     stream_.dropBefore(scanFrom_ - kCaptureSamples - kMargin);
     // Lost for long: look for the comb again. A comb just found gets a second
     // stretch: the first may hold only the start of the signal, whose first
@@ -148,7 +160,10 @@ void WholeReceiver::decodePicture(long long n, std::vector<WholePicture>& done) 
   decoder_.decode(stream_, start, line, shift, picture.values);
   // Silence or noise where a picture would be.
   if (picture.values.quality < kMinQuality) return;
-  if (std::isfinite(picture.values.restShiftHz)) {
+  // A rest line partly before the first sample received is half silence: it
+  // tells nothing of the shift.
+  const bool restReceived = start - static_cast<double>(kMargin) >= 0.0;
+  if (restReceived && std::isfinite(picture.values.restShiftHz)) {
     tracker_.measured(shift, picture.values.restShiftHz, picture.values.restShiftError, kRestReadingGain, middle);
   }
   if (kMeasurePeriod && std::isfinite(picture.values.lineError)) {

@@ -141,7 +141,8 @@ TEST(Reception, ColourBarsComeOutAsSent) {
 // the first picture's first sample: the receiver's searches for a first
 // boundary then always start in the same place against the pictures, and once
 // every one of them missed it (the receiver stayed locking, with no picture).
-// Every picture after the first boundary comes out.
+// Every picture comes out, the first one too: the receiver takes silence to
+// stand before the first sample.
 TEST(Reception, ColourBarsAtHalfASpacingFromTheFirstSample) {
   for (double shift : {18.75, -18.75, 56.25, 18.7}) {
     channel::ChannelSettings settings;  // clean
@@ -152,7 +153,7 @@ TEST(Reception, ColourBarsAtHalfASpacingFromTheFirstSample) {
     const std::vector<std::int16_t> samples(sent.received.begin() + kCaptureSamples, sent.received.end());
     WholeReceiver receiver;
     const std::vector<WholePicture> got = receive(samples, receiver);
-    EXPECT_EQ(got.size(), static_cast<std::size_t>(count - 1)) << "shift " << shift;
+    EXPECT_EQ(got.size(), static_cast<std::size_t>(count)) << "shift " << shift;
     EXPECT_EQ(receiver.tracker().state(), LockState::Locked) << "shift " << shift;
     EXPECT_NEAR(receiver.shiftHz(), shift, 1.0) << "shift " << shift;
     if (got.empty()) continue;
