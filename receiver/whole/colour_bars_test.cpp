@@ -45,6 +45,18 @@ double meanOff(const PictureValues& got, const PictureValues& sent, const int (&
   return sum / n;
 }
 
+// The second picture (after the silent period and the first) decoded with the
+// shift and the boundary given exactly, the boundary moved by `offset` samples.
+PictureValues decodeExactly(const testing::Sent& sent, double shift, double offset = 0.0) {
+  SampleStream stream;
+  stream.append(std::span<const std::int16_t>(sent.received));
+  stream.append(std::span<const std::int16_t>(std::vector<std::int16_t>(kWindowLength, 0)));
+  PictureDecoder decoder;
+  PictureValues values;
+  decoder.decode(stream, 2.0 * kCaptureSamples + offset, kRxSamplesPerLine, shift, values);
+  return values;
+}
+
 quality::ColourError barError(const std::vector<std::uint8_t>& sent, const RgbPicture& got,
                               const quality::ColourBar& bar) {
   quality::Rect area = bar.area;
@@ -86,13 +98,9 @@ TEST(ColourBars, DISABLED_BoundaryLate) {
     settings.shiftHz = shift;
     for (const char* name : {"bars", "landscape", "shapes"}) {
       const testing::Sent sent = testing::send({name, name, name}, settings);
-      SampleStream stream;
-      stream.append(std::span<const std::int16_t>(sent.received));
-      PictureDecoder decoder;
       const PictureValues want = testing::sentValues(sent.pictures[0]);
       for (int d = 0; d <= 12; d += 6) {
-        PictureValues v;
-        decoder.decode(stream, 2.0 * kCaptureSamples + d, kRxSamplesPerLine, shift, v);
+        const PictureValues v = decodeExactly(sent, shift, d);
         std::printf("%s shift %g offset %+3d: rms Y %.3f V %.3f U %.3f rest %+.3f\n", name, shift, d,
                     rmsOff(v, want, 0, kFirstRedIndex - 1), rmsOff(v, want, kFirstRedIndex, kFirstBlueIndex - 1),
                     rmsOff(v, want, kFirstBlueIndex, kCarrierCount - 1), v.restShiftHz);
@@ -111,11 +119,7 @@ TEST(ColourBars, ComeOutAsSentAtTheExactShift) {
     channel::ChannelSettings settings;
     settings.shiftHz = shift;
     const testing::Sent sent = testing::send({"bars", "bars", "bars"}, settings);
-    SampleStream stream;
-    stream.append(std::span<const std::int16_t>(sent.received));
-    PictureDecoder decoder;
-    PictureValues values;
-    decoder.decode(stream, 2.0 * kCaptureSamples, kRxSamplesPerLine, shift, values);
+    const PictureValues values = decodeExactly(sent, shift);
     PictureValues refined = values;
     refinePicture(refined);
     RgbPicture raw{}, smooth{};
@@ -136,11 +140,7 @@ TEST(ColourBars, DISABLED_Exact) {
     channel::ChannelSettings settings;
     settings.shiftHz = shift;
     const testing::Sent sent = testing::send({"bars", "bars", "bars"}, settings);
-    SampleStream stream;
-    stream.append(std::span<const std::int16_t>(sent.received));
-    PictureDecoder decoder;
-    PictureValues exact;
-    decoder.decode(stream, 2.0 * kCaptureSamples, kRxSamplesPerLine, settings.shiftHz, exact);
+    const PictureValues exact = decodeExactly(sent, settings.shiftHz);
     std::printf("shift %g: ", shift);
     printBars("exact shift and boundary", sent.pictures[0], exact);
   }
@@ -151,11 +151,7 @@ TEST(ColourBars, DISABLED_Lines) {
   channel::ChannelSettings settings;
   settings.shiftHz = -70.0;
   const testing::Sent sent = testing::send({"bars", "bars", "bars"}, settings);
-  SampleStream stream;
-  stream.append(std::span<const std::int16_t>(sent.received));
-  PictureDecoder decoder;
-  PictureValues v;
-  decoder.decode(stream, 2.0 * kCaptureSamples, kRxSamplesPerLine, settings.shiftHz, v);
+  const PictureValues v = decodeExactly(sent, settings.shiftHz);
   const PictureValues want = testing::sentValues(sent.pictures[0]);
   for (int k : {85, 86, 16, 17, 18, 19, 21, 22}) {
     const int c = indexOfCarrier(k);
