@@ -49,11 +49,8 @@ Agreement advanceAgreement(const SampleStream& stream, WindowPhasors& windows, l
   std::vector<std::array<std::complex<double>, kCarrierCount>> unit(static_cast<std::size_t>(count + back));
   for (long long i = 0; i < count + back; ++i) {
     for (int c = 0; c < kCarrierCount; ++c) {
-      // Written out: the products of two floats are exact in double, so this
-      // is the complex product to the bit, without its checks for infinities.
-      const std::complex<float> p = z[i + back].z[c], q = z[i].z[c];
-      const double pr = p.real(), pi = p.imag(), qr = q.real(), qi = q.imag();
-      const std::complex<double> a(pr * qr + pi * qi, pi * qr - pr * qi);
+      const std::complex<double> a =
+          std::complex<double>(z[i + back].z[c]) * std::conj(std::complex<double>(z[i].z[c]));
       const double m = std::sqrt(std::norm(a));
       unit[i][c] = m > 0.0 ? a / m : std::complex<double>();
     }
@@ -68,8 +65,7 @@ Agreement advanceAgreement(const SampleStream& stream, WindowPhasors& windows, l
     for (int c = 0; c < kCarrierCount; ++c) {
       const std::complex<double> now = advance(i + back, c);
       (isLumaIndex(c) ? luma : colour) += now;
-      const std::complex<double> before = advance(i, c);
-      change += now.real() * before.real() + now.imag() * before.imag();  // Re(now conj(before))
+      change += std::real(now * std::conj(advance(i, c)));
     }
     result.acrossCarriers[i] = (std::abs(luma) + std::abs(colour)) / kCarrierCount;
     result.fromLineToLine[i] = change / kCarrierCount;
