@@ -31,7 +31,8 @@ using Lanes4 = float __attribute__((vector_size(16)));
 // carriers added lane by lane onto its 2 kLanes sums (real parts, then
 // imaginary parts). A few groups at a time keep their phasors in registers;
 // every lane still adds its groups in order, so the sums come out alike.
-template <int G>
+// `First`: the sums start from zero.
+template <int G, bool First>
 [[gnu::always_inline]] inline void turnGroups(float* wr, float* wi, const float* tr, const float* ti, int first,
                                               float* sums, int count) {
   Lanes8 r[G], m[G], a[G], b[G];
@@ -43,9 +44,11 @@ template <int G>
     std::memcpy(&b[g], ti + c, sizeof(Lanes8));
   }
   for (int i = 0; i < count; ++i) {
-    Lanes8 acc, accI;
-    std::memcpy(&acc, sums + 2 * kLanes * i, sizeof acc);
-    std::memcpy(&accI, sums + 2 * kLanes * i + kLanes, sizeof accI);
+    Lanes8 acc = {}, accI = {};
+    if constexpr (!First) {
+      std::memcpy(&acc, sums + 2 * kLanes * i, sizeof acc);
+      std::memcpy(&accI, sums + 2 * kLanes * i + kLanes, sizeof accI);
+    }
     for (int g = 0; g < G; ++g) {
       acc += r[g];
       accI += m[g];
@@ -72,10 +75,9 @@ KAL_CLONES_AVX2 void turnAndSum(Lanes& wrIo, Lanes& wiIo, const Lanes& trIn, con
                                 std::complex<float>* out, int count, float* sums) {
   constexpr int kGroups = kPadded / kLanes;
   constexpr int kFirstBlock = kGroups < 4 ? kGroups : 4;
-  std::fill(sums, sums + 2 * kLanes * count, 0.0f);
-  turnGroups<kFirstBlock>(wrIo.data(), wiIo.data(), trIn.data(), tiIn.data(), 0, sums, count);
+  turnGroups<kFirstBlock, true>(wrIo.data(), wiIo.data(), trIn.data(), tiIn.data(), 0, sums, count);
   if constexpr (kGroups > kFirstBlock) {
-    turnGroups<kGroups - kFirstBlock>(wrIo.data(), wiIo.data(), trIn.data(), tiIn.data(), kFirstBlock, sums, count);
+    turnGroups<kGroups - kFirstBlock, false>(wrIo.data(), wiIo.data(), trIn.data(), tiIn.data(), kFirstBlock, sums, count);
   }
   for (int i = 0; i < count; ++i) {
     Lanes8 acc, accI;
