@@ -78,15 +78,10 @@ void WindowPhasors::measureAny(const Samples& stream, double start, double lumaM
   // bin k turns by 2 pi k / 256 per sample, so the phase at `start` is that
   // much further on: e^(j 2 pi k frac / 256), made for a run of neighbouring
   // carriers by turning the first one's by one bin's share at a time.
-  // A window starting on a sample (as the boundary search's do) turns nothing:
-  // e^(j 0) is 1 exactly, without working it out.
-  auto unitTurn = [](double angle) {
-    return angle == 0.0 && !std::signbit(angle) ? std::complex<double>(1.0, 0.0) : std::polar(1.0, angle);
-  };
   const double binTurn = 2.0 * std::numbers::pi * frac / kWindowLength;
-  const std::complex<double> nextBin = unitTurn(binTurn);
+  const std::complex<double> nextBin = std::polar(1.0, binTurn);
   auto turnRun = [&](int fromIndex, int toIndex) {
-    std::complex<double> turn = unitTurn(binTurn * carrierOfIndex(fromIndex)) * std::complex<double>(startTurn_);
+    std::complex<double> turn = std::polar(1.0, binTurn * carrierOfIndex(fromIndex)) * std::complex<double>(startTurn_);
     for (int i = fromIndex; i < toIndex; ++i) {
       out.z[i] = out_[carrierOfIndex(i)] * std::complex<float>(turn);
       turn *= nextBin;
