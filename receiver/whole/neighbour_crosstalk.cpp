@@ -52,9 +52,12 @@ KAL_CLONES_AVX2 void lineTurns(const float* v, int count, float centre, float bi
 // pi d / 256, (-1)^d, the bins' turn for the window's start
 // e^(-j 2 pi d frac / 256), and whether bin k takes it at all. Bins are taken
 // eight at a time, up to `padded` (the arrays hold that many).
-KAL_CLONES_AVX2 void spread(const LineTurns& l1, const LineTurns& l2, const Row& in, int count, int padded,
-                            const float* tanB, const float* sign, const float* turnRe, const float* turnIm,
-                            const float* use, Row& out) {
+// `OneLine`: the window holds one line (l1 and l2 alike), whose second half's
+// cotangent is then the first's, worked out once.
+template <bool OneLine>
+[[gnu::always_inline]] inline void spreadLines(const LineTurns& l1, const LineTurns& l2, const Row& in, int count,
+                                               int padded, const float* tanB, const float* sign, const float* turnRe,
+                                               const float* turnIm, const float* use, Row& out) {
   alignas(32) float rRe[kMax], rIm[kMax];
   for (int m = 0; m < count; ++m) {
     // The window's own sum: first half plus e^(j x1) times the second.
@@ -76,7 +79,7 @@ KAL_CLONES_AVX2 void spread(const LineTurns& l1, const LineTurns& l2, const Row&
         const int k = k0 + l, i = at + k;
         const float tb = tanB[i];
         const float c1 = (1.0f - a1 * tb) / (a1 + tb);
-        const float c2 = (1.0f - a2 * tb) / (a2 + tb);
+        const float c2 = OneLine ? c1 : (1.0f - a2 * tb) / (a2 + tb);
         // (s e1 - 1)(1 + j c1) + s e1 (s e2 - 1)(1 + j c2), s = (-1)^d
         const float x = sign[i] * (c1 - c2);
         const float innerRe = x * eRe - c1 + c2 * fRe;
@@ -91,6 +94,16 @@ KAL_CLONES_AVX2 void spread(const LineTurns& l1, const LineTurns& l2, const Row&
   for (int k = 0; k < count; ++k) {
     out.re[k] -= accRe[k];
     out.im[k] -= accIm[k];
+  }
+}
+
+KAL_CLONES_AVX2 void spread(const LineTurns& l1, const LineTurns& l2, const Row& in, int count, int padded,
+                            const float* tanB, const float* sign, const float* turnRe, const float* turnIm,
+                            const float* use, Row& out) {
+  if (&l1 == &l2) {
+    spreadLines<true>(l1, l2, in, count, padded, tanB, sign, turnRe, turnIm, use, out);
+  } else {
+    spreadLines<false>(l1, l2, in, count, padded, tanB, sign, turnRe, turnIm, use, out);
   }
 }
 

@@ -92,16 +92,19 @@ void PictureDecoder::decode(const SampleStream& stream, double start, double lin
     out.snr[c] = static_cast<float>(carrierSnr);
     snrDb += std::clamp(10.0 * std::log10(carrierSnr), -10.0, 60.0);
 
+    // Each window's share of the phase noise of the lines it reaches, from its
+    // carrier power against the empty bins (a faded line is noisier).
+    std::array<double, kPhaseSteps + 1> windowNoise;
+    for (int j = 0; j <= kPhaseSteps; ++j) {
+      const double snr = std::max(std::norm(phasors_[j].z[c]) / noise - 1.0, 1e-2);
+      windowNoise[j] = 0.5 / snr;
+    }
     for (int t = 0; t < kPictureLines; ++t) {
       offsets_[c][t] = advances[t] / radiansPerValue * kHzPerValue;
       out.value[c][t] = static_cast<float>(centre + advances[t] / radiansPerValue);
-      // The phase noise of the windows around the line, from each window's
-      // carrier power against the empty bins (a faded line is noisier).
+      // The phase noise of the windows around the line.
       double phaseVariance = 0.0;
-      for (int j = 2 * t; j <= 2 * t + 2; ++j) {
-        const double snr = std::max(std::norm(phasors_[j].z[c]) / noise - 1.0, 1e-2);
-        phaseVariance += 0.5 / snr;
-      }
+      for (int j = 2 * t; j <= 2 * t + 2; ++j) phaseVariance += windowNoise[j];
       phaseVariance /= 3.0;
       out.variance[c][t] = static_cast<float>(std::min(2.0 * phaseVariance, 10.0) * solver_.advanceVariance(t) /
                                               (radiansPerValue * radiansPerValue));

@@ -11,6 +11,7 @@ namespace {
 
 // Centre-weighted 3 x 3 kernel over neighbouring carriers (of one component)
 // and neighbouring lines.
+// Its entries are powers of two (see the weights in refinePicture).
 constexpr double kKernel[3][3] = {{1, 2, 1}, {2, 4, 2}, {1, 2, 1}};
 
 struct Group {
@@ -38,6 +39,12 @@ void refinePicture(PictureValues& values) {
   // filled from its neighbours.
   const auto in = v;
   const auto noiseIn = var;
+  // Each value's weight for a kernel entry of one; the entries are powers of
+  // two, so an entry times this is the entry divided by the noise exactly.
+  std::array<std::array<double, kPictureLines>, kCarrierCount> weight;
+  for (int c = 0; c < kCarrierCount; ++c) {
+    for (int t = 0; t < kPictureLines; ++t) weight[c][t] = 1.0 / (noiseIn[c][t] + 1e-4);
+  }
   for (const Group& g : kGroups) {
     for (int c = g.first; c <= g.last; ++c) {
       for (int t = 0; t < kPictureLines; ++t) {
@@ -49,7 +56,7 @@ void refinePicture(PictureValues& values) {
             const int tt = t + dt;
             if (tt < 0 || tt >= kPictureLines) continue;
             const double k = kKernel[dc + 1][dt + 1];
-            const double w = k / (noiseIn[cc][tt] + 1e-4);
+            const double w = k * weight[cc][tt];
             sw += w;
             sv += w * in[cc][tt];
             svv += w * in[cc][tt] * in[cc][tt];

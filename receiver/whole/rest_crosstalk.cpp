@@ -27,31 +27,62 @@ using Lanes = std::array<float, kPadded>;
 using Lanes8 = float __attribute__((vector_size(32)));
 using Lanes4 = float __attribute__((vector_size(16)));
 
-// Analytic samples out[0..count) of the carriers w, each turned by t every sample.
-// Eight partial sums in a fixed order, so every machine adds alike.
-KAL_CLONES_AVX2 void turnAndSum(Lanes& wrIo, Lanes& wiIo, const Lanes& trIn, const Lanes& tiIn,
-                                std::complex<float>* out, int count) {
-  alignas(32) float wr[kPadded], wi[kPadded], tr[kPadded], ti[kPadded];
-  for (int c = 0; c < kPadded; ++c) {
-    wr[c] = wrIo[c];
-    wi[c] = wiIo[c];
-    tr[c] = trIn[c];
-    ti[c] = tiIn[c];
+// Carrier groups [first, first + G) turned `count` samples on, each sample's
+// carriers added lane by lane onto its 2 kLanes sums (real parts, then
+// imaginary parts). A few groups at a time keep their phasors in registers;
+// every lane still adds its groups in order, so the sums come out alike.
+// `First`: the sums start from zero.
+template <int G, bool First>
+[[gnu::always_inline]] inline void turnGroups(float* wr, float* wi, const float* tr, const float* ti, int first,
+                                              float* sums, int count) {
+  Lanes8 r[G], m[G], a[G], b[G];
+  for (int g = 0; g < G; ++g) {
+    const int c = (first + g) * kLanes;
+    std::memcpy(&r[g], wr + c, sizeof(Lanes8));
+    std::memcpy(&m[g], wi + c, sizeof(Lanes8));
+    std::memcpy(&a[g], tr + c, sizeof(Lanes8));
+    std::memcpy(&b[g], ti + c, sizeof(Lanes8));
   }
   for (int i = 0; i < count; ++i) {
     Lanes8 acc = {}, accI = {};
-    for (int c = 0; c < kPadded; c += kLanes) {
-      Lanes8 r, m;
-      std::memcpy(&r, wr + c, sizeof r);
-      std::memcpy(&m, wi + c, sizeof m);
-      acc += r;
-      accI += m;
+    if constexpr (!First) {
+      std::memcpy(&acc, sums + 2 * kLanes * i, sizeof acc);
+      std::memcpy(&accI, sums + 2 * kLanes * i + kLanes, sizeof accI);
     }
-    for (int c = 0; c < kPadded; ++c) {
-      const float r = wr[c], m = wi[c];
-      wr[c] = r * tr[c] - m * ti[c];
-      wi[c] = r * ti[c] + m * tr[c];
+    for (int g = 0; g < G; ++g) {
+      acc += r[g];
+      accI += m[g];
     }
+    std::memcpy(sums + 2 * kLanes * i, &acc, sizeof acc);
+    std::memcpy(sums + 2 * kLanes * i + kLanes, &accI, sizeof accI);
+    for (int g = 0; g < G; ++g) {
+      const Lanes8 x = r[g], y = m[g];
+      r[g] = x * a[g] - y * b[g];
+      m[g] = x * b[g] + y * a[g];
+    }
+  }
+  for (int g = 0; g < G; ++g) {
+    const int c = (first + g) * kLanes;
+    std::memcpy(wr + c, &r[g], sizeof(Lanes8));
+    std::memcpy(wi + c, &m[g], sizeof(Lanes8));
+  }
+}
+
+// Analytic samples out[0..count) of the carriers w, each turned by t every sample.
+// Eight partial sums in a fixed order, so every machine adds alike. `sums`:
+// room for 2 kLanes floats a sample.
+KAL_CLONES_AVX2 void turnAndSum(Lanes& wrIo, Lanes& wiIo, const Lanes& trIn, const Lanes& tiIn,
+                                std::complex<float>* out, int count, float* sums) {
+  constexpr int kGroups = kPadded / kLanes;
+  constexpr int kFirstBlock = kGroups < 4 ? kGroups : 4;
+  turnGroups<kFirstBlock, true>(wrIo.data(), wiIo.data(), trIn.data(), tiIn.data(), 0, sums, count);
+  if constexpr (kGroups > kFirstBlock) {
+    turnGroups<kGroups - kFirstBlock, false>(wrIo.data(), wiIo.data(), trIn.data(), tiIn.data(), kFirstBlock, sums, count);
+  }
+  for (int i = 0; i < count; ++i) {
+    Lanes8 acc, accI;
+    std::memcpy(&acc, sums + 2 * kLanes * i, sizeof acc);
+    std::memcpy(&accI, sums + 2 * kLanes * i + kLanes, sizeof accI);
     // The analytic signal of twice the real parts: twice the sum itself, each
     // part summed as ((a0 + a4) + (a1 + a5)) + ((a2 + a6) + (a3 + a7)), both
     // parts side by side.
@@ -59,10 +90,6 @@ KAL_CLONES_AVX2 void turnAndSum(Lanes& wrIo, Lanes& wiIo, const Lanes& trIn, con
     const Lanes4 y = __builtin_shufflevector(accI, accI, 0, 1, 2, 3) + __builtin_shufflevector(accI, accI, 4, 5, 6, 7);
     const Lanes4 pairs = __builtin_shufflevector(x, y, 0, 2, 4, 6) + __builtin_shufflevector(x, y, 1, 3, 5, 7);
     out[i] = {2.0f * (pairs[0] + pairs[1]), 2.0f * (pairs[2] + pairs[3])};
-  }
-  for (int c = 0; c < kPadded; ++c) {
-    wrIo[c] = wr[c];
-    wiIo[c] = wi[c];
   }
 }
 
@@ -121,7 +148,8 @@ void RestCrosstalk::synthesise(const std::array<std::complex<double>, kCarrierCo
       tr[c] = static_cast<float>(turn.real());
       ti[c] = static_cast<float>(turn.imag());
     }
-    turnAndSum(wr, wi, tr, ti, samples_.data() + i, stop - i);
+    sums_.resize(static_cast<std::size_t>(stop - i));
+    turnAndSum(wr, wi, tr, ti, samples_.data() + i, stop - i, sums_.data()->data());
     i = stop;
     last = t;
   }

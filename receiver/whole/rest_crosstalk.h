@@ -72,6 +72,8 @@ class RestCrosstalk {
   std::array<std::array<std::complex<double>, kCarrierCount>, 2> phasors_{};
   AnalyticSamples built_;
   std::vector<std::complex<float>> samples_;
+  // Room for the lane sums of a run of samples (eight reals, eight imaginary parts each).
+  std::vector<std::array<float, 16>> sums_;
   WindowPhasors windowPhasors_;
 };
 
