@@ -29,8 +29,10 @@ constexpr int kSamples = kStarts + kWindowLength;
 constexpr double kNotchDepth = 0.8;
 constexpr int kGapBins = kGapLastBin - kGapFirstBin + 1;
 
+}  // namespace
+
 // Scratch space and the transform of the first window.
-struct Work {
+struct BoundaryRefiner::Work {
   Work() {
     in = reinterpret_cast<std::complex<float>*>(fftwf_alloc_complex(kWindowLength));
     out = reinterpret_cast<std::complex<float>*>(fftwf_alloc_complex(kWindowLength));
@@ -59,6 +61,10 @@ struct Work {
   fftwf_plan plan = nullptr;
 };
 
+namespace {
+
+using Work = BoundaryRefiner::Work;
+
 // The empty bins' power of the window at every start: the first transformed,
 // each next one the one before less its first sample plus the next, turned by
 // a bin (a sliding transform).
@@ -85,11 +91,14 @@ void gapPower(Work& w) {
 
 }  // namespace
 
-double refineBoundary(const SampleStream& stream, double rough, double mixerHz) {
+BoundaryRefiner::BoundaryRefiner() : work_(std::make_unique<Work>()) {}
+BoundaryRefiner::~BoundaryRefiner() = default;
+
+double BoundaryRefiner::refine(const SampleStream& stream, double rough, double mixerHz) {
   const long long first = std::llround(rough) - kReach;
   const long long start = first - kWindowLength;
   if (!stream.holds(start - AnalyticSamples::kReach, start + kSamples + AnalyticSamples::kReach)) return rough;
-  thread_local Work w;
+  Work& w = *work_;
   // The analytic signal, mixed down so that every carrier sits on its bin: a
   // carrier between bins, or a mirror image of one (of the real samples),
   // would spread into the empty ones more than the boundary does.

@@ -15,16 +15,33 @@
 // rough boundary, depends on that and comes out late by up to 20 samples).
 #pragma once
 
+#include <memory>
+
 #include "receiver/carriers/sample_stream.h"
 
 namespace kal {
 
-// The boundary near `rough` (absolute sample position): the notch's bottom
-// within 48 samples, to a fraction of a sample, when it stands clearly below
-// the empty bins' power around it; otherwise `rough`. A boundary must lie
-// that near: inside a picture the empty bins' power dips too, if less. The
-// stream must hold rough - 340 .. rough + 340 (otherwise `rough` is
-// returned).
-double refineBoundary(const SampleStream& stream, double rough, double mixerHz);
+// Holds the scratch space and the transform plan of the search (made once, by
+// its owner's thread: FFTW's planner is not thread-safe).
+class BoundaryRefiner {
+ public:
+  BoundaryRefiner();
+  ~BoundaryRefiner();
+  BoundaryRefiner(const BoundaryRefiner&) = delete;
+  BoundaryRefiner& operator=(const BoundaryRefiner&) = delete;
+
+  // The boundary near `rough` (absolute sample position): the notch's bottom
+  // within 48 samples, to a fraction of a sample, when it stands clearly below
+  // the empty bins' power around it; otherwise `rough`. A boundary must lie
+  // that near: inside a picture the empty bins' power dips too, if less. The
+  // stream must hold rough - 340 .. rough + 340 (otherwise `rough` is
+  // returned).
+  double refine(const SampleStream& stream, double rough, double mixerHz);
+
+  struct Work;
+
+ private:
+  std::unique_ptr<Work> work_;
+};
 
 }  // namespace kal

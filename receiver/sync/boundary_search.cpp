@@ -121,7 +121,8 @@ bool comesBack(const std::vector<double>& a, const Dip& d, int reach) {
 
 }  // namespace
 
-std::optional<BoundaryFind> findBoundary(const SampleStream& stream, WindowPhasors& windows, long long from,
+std::optional<BoundaryFind> findBoundary(const SampleStream& stream, WindowPhasors& windows, BoundaryRefiner& refiner,
+                                         long long from,
                                          long long to, int hop, double mixerHz) {
   const Agreement a = advanceAgreement(stream, windows, from, to, hop, mixerHz);
   const int n = static_cast<int>(a.acrossCarriers.size());
@@ -140,7 +141,7 @@ std::optional<BoundaryFind> findBoundary(const SampleStream& stream, WindowPhaso
       sws += w * i;
     }
     if (sw > 0.0) {
-      found.position = refineBoundary(stream, static_cast<double>(from) + sws / sw * hop - kAcrossDipLate, mixerHz);
+      found.position = refiner.refine(stream, static_cast<double>(from) + sws / sw * hop - kAcrossDipLate, mixerHz);
       found.contrast = std::clamp(across.high - across.low, 0.0, 1.0);
       return found;
     }
@@ -185,7 +186,7 @@ std::optional<BoundaryFind> findBoundary(const SampleStream& stream, WindowPhaso
   const double back = change.low + kComeBack * (change.high - change.low);
   if (before / beside < back || after / beside < back) return std::nullopt;
   found.position =
-      refineBoundary(stream, static_cast<double>(from) + 0.5 * (left + right) * hop - kChangeDipOffset, mixerHz);
+      refiner.refine(stream, static_cast<double>(from) + 0.5 * (left + right) * hop - kChangeDipOffset, mixerHz);
   found.contrast = std::clamp(change.high - change.low, 0.0, 1.0);
   return found;
 }

@@ -17,6 +17,7 @@
 
 #include "receiver/carriers/sample_stream.h"
 #include "receiver/carriers/window_phasors.h"
+#include "receiver/sync/boundary_refine.h"
 
 namespace kal {
 
@@ -40,7 +41,8 @@ Agreement advanceAgreement(const SampleStream& stream, WindowPhasors& windows, l
 // Searches boundaries between `from` and `to` (absolute positions; the stream
 // must hold from - 513 .. to + 257). Returns the clearest one, or nothing when
 // no dip stands out (silence, a black picture, noise).
-std::optional<BoundaryFind> findBoundary(const SampleStream& stream, WindowPhasors& windows, long long from,
+std::optional<BoundaryFind> findBoundary(const SampleStream& stream, WindowPhasors& windows, BoundaryRefiner& refiner,
+                                         long long from,
                                          long long to, int hop, double mixerHz);
 
 }  // namespace kal

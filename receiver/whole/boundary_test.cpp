@@ -52,11 +52,12 @@ Errors searchErrors(const testing::Sent& sent, int pictures, double shiftHz, dou
   SampleStream stream;
   stream.append(std::span<const std::int16_t>(sent.received));
   WindowPhasors windows;
+  BoundaryRefiner refiner;
   Errors e;
   for (long long n = 2; n <= pictures; ++n) {
     const double t = trueBoundary(n, ppm);
     const long long at = std::llround(t) + 37 * (n % 3 - 1);  // not centred on the truth
-    const auto f = findBoundary(stream, windows, at - 1100, at + 1100, hop, shiftHz);
+    const auto f = findBoundary(stream, windows, refiner, at - 1100, at + 1100, hop, shiftHz);
     if (f) {
       e.add(f->position - t);
     } else {
@@ -115,12 +116,13 @@ TEST(Boundary, FoundFromEveryPlaceOfTheSearchPositions) {
     SampleStream stream;
     stream.append(std::span<const std::int16_t>(sent.received));
     WindowPhasors windows;
+    BoundaryRefiner refiner;
     for (int hop : {16, 32}) {
       for (int offset = 0; offset < hop; ++offset) {
         // The search of a first boundary, a picture period long, that starts
         // 514 + offset after the one before.
         const long long from = kCaptureSamples + kWindowLength * 2 + 2 + offset;
-        const auto f = findBoundary(stream, windows, from, from + kCaptureSamples + 2 * kWindowLength, hop, shift);
+        const auto f = findBoundary(stream, windows, refiner, from, from + kCaptureSamples + 2 * kWindowLength, hop, shift);
         ASSERT_TRUE(f.has_value()) << shift << " Hz, hop " << hop << ", offset " << offset;
         EXPECT_NEAR(f->position, trueBoundary(2, 0.0), 4.0) << shift << " Hz, hop " << hop << ", offset " << offset;
       }
@@ -147,7 +149,7 @@ TEST(Boundary, RefiningKeepsTheRoughBoundaryWithoutANotch) {
   for (const Case& c : {Case{noisy, 2.0 * kCaptureSamples + 0.3}, Case{noisy, 3.0 * kCaptureSamples - 7.6},
                         Case{picture, 100.0},
                         Case{picture, static_cast<double>(picture.end()) - 100.0}}) {
-    EXPECT_EQ(refineBoundary(c.stream, c.rough, -20.0), c.rough) << c.rough;
+    EXPECT_EQ(BoundaryRefiner().refine(c.stream, c.rough, -20.0), c.rough) << c.rough;
   }
 }
 

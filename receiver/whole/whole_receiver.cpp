@@ -87,7 +87,7 @@ bool WholeReceiver::tryAcquire() {
   const long long to = scanFrom_ + kCaptureSamples + 2 * kWindowLength;
   if (!stream_.holds(scanFrom_ - kMargin, to + kMargin)) return false;
   const double mixer = tracker_.shift(static_cast<double>(scanFrom_) / kRxSampleRate);
-  const auto found = findBoundary(stream_, windows_, scanFrom_, to, kAcquireHop, mixer);
+  const auto found = findBoundary(stream_, windows_, refiner_, scanFrom_, to, kAcquireHop, mixer);
   if (found) {
     failedScans_ = 0;
     synced_ = true;
@@ -120,7 +120,7 @@ bool WholeReceiver::tryNextBoundary(std::vector<WholePicture>& done) {
   const long long to = static_cast<long long>(std::ceil(predicted)) + kTrackReach;
   if (!stream_.holds(from - kMargin, to + kMargin)) return false;
   const double mixer = tracker_.shift(predicted / kRxSampleRate);
-  const auto found = findBoundary(stream_, windows_, from, to, kTrackHop, mixer);
+  const auto found = findBoundary(stream_, windows_, refiner_, from, to, kTrackHop, mixer);
   if (found && std::abs(found->position - predicted) < kTrackTolerance) {
     clock_.found(next_, found->position);
     lastBoundary_ = found->position;

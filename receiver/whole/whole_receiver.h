@@ -12,6 +12,7 @@
 
 #include "receiver/carriers/sample_stream.h"
 #include "receiver/carriers/window_phasors.h"
+#include "receiver/sync/boundary_refine.h"
 #include "receiver/sync/picture_clock.h"
 #include "receiver/tuning/comb_search.h"
 #include "receiver/tuning/shift_tracker.h"
@@ -66,6 +67,7 @@ class WholeReceiver {
   WholeReceiverSettings settings_;
   SampleStream stream_;
   WindowPhasors windows_;
+  BoundaryRefiner refiner_;
   CombSearch comb_;
   ShiftTracker tracker_;
   PictureClock clock_;
