@@ -42,7 +42,6 @@ class ShiftTracker {
     double shift = 0.0, drift = 0.0;
     double pss = 0.0, psd = 0.0, pdd = 0.0;
     double shiftAt(double dt) const { return shift + drift * dt; }
-    double varianceAt(double dt) const { return pss + 2.0 * dt * psd + dt * dt * pdd; }
   };
   static constexpr int kSteady = 0, kDrifting = 1, kModels = 2;
 

@@ -110,10 +110,9 @@ KAL_CLONES_AVX2 void spread(const LineTurns& l1, const LineTurns& l2, const Row&
 }  // namespace
 
 void NeighbourCrosstalk::undo(const PictureWindows& windows, double start, double line, double centre,
-                              const LineSolver& solver, int first, int last, int reachWanted,
-                              PictureValues& values) {
+                              const LineSolver& solver, int first, int last, PictureValues& values) {
   const int count = std::min(last - first + 1, kMaxCarriers);
-  const int reach = std::min(reachWanted, count - 1);
+  const int reach = count - 1;
   const double radiansPerValue = kPi * kHzPerValue * line / kRxSampleRate;
   // A carrier's offset from the middle of its bin, in bins, per value.
   const float binsPerValue = static_cast<float>(kHzPerValue * kWindowLength / kRxSampleRate);
@@ -126,7 +125,6 @@ void NeighbourCrosstalk::undo(const PictureWindows& windows, double start, doubl
       measured_[j].im[i] = windows[j].z[first + i].imag();
     }
   }
-  cleaned_.resize(kPhaseSteps + 1);
   next_.resize(kPhaseSteps + 1);
   // Tables over k - m + kMax (see spread); bins beyond `count` up to
   // `padded` take nothing.

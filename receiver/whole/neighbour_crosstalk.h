@@ -25,10 +25,10 @@ class NeighbourCrosstalk {
   // Carriers of index first..last (neighbours in frequency, at most
   // kMaxCarriers): their values in `values`, decoded from `windows`, are
   // solved again from the windows with every carrier's spread into the others
-  // taken out. `start` and `line` as the decoder's; `centre`: the value the
-  // mixer puts on the middle of a bin.
+  // taken out (each carrier from every other of the run). `start` and `line`
+  // as the decoder's; `centre`: the value the mixer puts on the middle of a bin.
   void undo(const PictureWindows& windows, double start, double line, double centre, const LineSolver& solver,
-            int first, int last, int reach, PictureValues& values);
+            int first, int last, PictureValues& values);
 
   // Per line (0..48) or per window, the carriers side by side in single
   // precision, for the vector units.

@@ -117,8 +117,7 @@ void PictureDecoder::decode(const SampleStream& stream, double start, double lin
   // The colour carriers' values again, the spread of every other colour
   // carrier into their bins undone. (The luma carriers gain too, but their
   // three times as many pairs cost more than the receiver can spare.)
-  neighbours_.undo(phasors_, start, line, kColourCentreValue, solver_, kFirstRedIndex, kCarrierCount - 1,
-                   kCarrierCount, out);
+  neighbours_.undo(phasors_, start, line, kColourCentreValue, solver_, kFirstRedIndex, kCarrierCount - 1, out);
   // What the windows beside the rest line misread on this picture: the edge
   // steps' errors, worked out from the lines there, correct those lines,
   // which give the errors again. Only the rest line's reading takes them.

@@ -21,13 +21,6 @@ bool isExactInFix(double v) {
   return scaled >= 0 && scaled < 0x1p62 && scaled == std::floor(scaled);
 }
 
-// One exact step, as the signal defines it.
-inline float directStep(float phi, double step) {
-  phi = static_cast<float>(double(phi) + step);
-  if (phi > kTwoPiFloat) phi = static_cast<float>(double(phi) - double(kTwoPiFloat));
-  return phi;
-}
-
 // Checks every stored step against the direct recurrence; true if all agree.
 bool stepsAgree(float start, double step, int count, const double* phases) {
   double previous = start;

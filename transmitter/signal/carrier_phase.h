@@ -11,6 +11,14 @@
 
 namespace kal {
 
+// One step of the recurrence as the signal defines it: the phase advanced in
+// double, rounded to float, wrapped once past 2pi (phi - 2pi is exact in float).
+inline float directStep(float phi, double step) {
+  phi = static_cast<float>(double(phi) + step);
+  if (phi > kTwoPiFloat) phi = static_cast<float>(double(phi) - double(kTwoPiFloat));
+  return phi;
+}
+
 // The fixed-point form. Unit 2^-56 rad: every phase the recurrence meets is a
 // float of at least 2^-21 (or 0), hence a multiple of 2^-44, and every step
 // F * 2pi / 19200 with F >= 192 is a double of at least 2^-4, hence a

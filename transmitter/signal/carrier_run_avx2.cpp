@@ -21,13 +21,6 @@ namespace kal {
 
 namespace {
 
-// One step of the recurrence as the signal defines it.
-inline float directStep(float phi, double step) {
-  phi = static_cast<float>(double(phi) + step);
-  if (phi > kTwoPiFloat) phi = static_cast<float>(double(phi) - double(kTwoPiFloat));
-  return phi;
-}
-
 // True if chain[n + 1] is one direct step from chain[n] for every n < count.
 // Sums in double, rounded to float; phi - 2pi is exact in float (phi < 2 * 2pi).
 __attribute__((target("avx2,fma"))) bool chainAgrees(const float* chain, int count, double step) {

@@ -9,13 +9,6 @@
 namespace kal {
 namespace {
 
-// One step of the recurrence as the signal defines it.
-float directStep(float phi, double step) {
-  phi = static_cast<float>(double(phi) + step);
-  if (phi > kTwoPiFloat) phi = static_cast<float>(double(phi) - double(kTwoPiFloat));
-  return phi;
-}
-
 std::int64_t stepFixOf(float frequency) {
   std::int64_t p = 0, stepFix = 0;
   EXPECT_TRUE(phase_fix::toFix(0.0f, phase_fix::stepOf(frequency), p, stepFix));

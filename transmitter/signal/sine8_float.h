@@ -14,9 +14,11 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 
+#include "formats/picture_signal.h"
+
 namespace kal::sine8 {
 
-inline constexpr float kAmplitude = 1200.0f;
+inline constexpr float kAmplitude = static_cast<float>(kCarrierAmplitude);
 
 // Largest |amplitudeSine8(phi) - double(1200) * sin1(phi)| over the floats
 // phi in [0, 2pi], rounded up; the check finds 2.1e-4 (1.7 units in the last
