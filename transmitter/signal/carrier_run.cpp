@@ -184,9 +184,6 @@ __attribute__((target("avx2,fma,bmi,bmi2,lzcnt,avx512f,avx512vl"))) float synthe
 float synthesiseRun(float phi, float frequency, int count, double* sums, double amplitude, double* scratch) {
   if (count <= 0) return phi;
 #if KAL_X86_KERNELS
-  // A turn of the phase at a time where that applies; the kernels below for
-  // the lines it declines (a tie the fixed-point step does not model, ...).
-  if (vector_dispatch::useAvx2() && synthesiseRunTurnsAvx2(phi, frequency, count, sums, amplitude)) return phi;
   if (vector_dispatch::useAvx512()) {
     return synthesiseRunAvx512(phi, frequency, count, sums, amplitude, scratch);
   }

@@ -50,36 +50,10 @@ inline double exactSum(double acc, float phase) {
   return std::nearbyint(acc + kCarrierAmplitude * sine4::sin1(double(phase)));
 }
 
-// sums[n] = nearest(sums[n] + 1200 sin1(phases[n])), eight at a time: the
-// whole number nearest the single-precision 1200 sin is added where it is
-// certain to be the same, the double form computed where it is not.
-__attribute__((target("avx2,fma"))) void addRounded(const float* phases, double* sums, int count) {
-  constexpr int kRound = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
-  const __m256 safe = _mm256_set1_ps(sine8::kSafeFromHalf);
-  const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
-  int n = 0;
-  for (; n + 8 <= count; n += 8) {
-    const __m256 a = sine8::amplitudeSine8(_mm256_loadu_ps(phases + n));
-    const __m256 whole = _mm256_round_ps(a, kRound);
-    const __m256 fromWhole = _mm256_and_ps(_mm256_sub_ps(a, whole), magnitude);  // exact
-    const int unsure = _mm256_movemask_ps(_mm256_cmp_ps(fromWhole, safe, _CMP_GT_OQ));
-    const __m256d low = _mm256_loadu_pd(sums + n), high = _mm256_loadu_pd(sums + n + 4);
-    _mm256_storeu_pd(sums + n, _mm256_add_pd(low, _mm256_cvtps_pd(_mm256_castps256_ps128(whole))));
-    _mm256_storeu_pd(sums + n + 4, _mm256_add_pd(high, _mm256_cvtps_pd(_mm256_extractf128_ps(whole, 1))));
-    if (unsure != 0) {
-      alignas(32) double before[8];
-      _mm256_store_pd(before, low);
-      _mm256_store_pd(before + 4, high);
-      for (int k = 0; k < 8; ++k) {
-        if (unsure & (1 << k)) sums[n + k] = exactSum(before[k], phases[n + k]);
-      }
-    }
-  }
-  for (; n < count; ++n) sums[n] = exactSum(sums[n], phases[n]);
-}
-
-// addRounded for sums held in 32-bit lanes. A sum is a whole number below
-// 2^16 in size, and where the single-precision value a is farther than
+// sums[n] = nearest(sums[n] + 1200 sin1(phases[n])), eight at a time, the sums
+// held in 32-bit lanes: the whole number nearest the single-precision 1200 sin
+// is added where it is certain to be the same, the double form computed where
+// it is not. A sum is a whole number below 2^16 in size, and where the single-precision value a is farther than
 // kSafeFromHalf from a half, c = 1200 sin1(phi) lies in the same interval
 // between halves as a, at least 2^-30 from its ends. Then
 //   nearest(acc + c) = acc + nearest(c) = acc + nearest(a):
@@ -131,20 +105,6 @@ __attribute__((target("avx2,fma"))) void addRoundedWhole(const float* phases, st
 }
 
 }  // namespace
-
-__attribute__((target("avx2,fma,bmi,bmi2,lzcnt"))) bool synthesiseRunTurnsAvx2(float& phi, float frequency, int count,
-                                                                               double* sums, double amplitude) {
-  if (amplitude != kCarrierAmplitude || count <= 0 || count > kTurnLineMax) return false;
-  // chain[0] is the phase before the line, chain[1 + n] the phase after step n.
-  alignas(32) float chain[1 + kTurnLineMax + phase_turns::kMaxTurnSteps];
-  chain[0] = phi;
-  const double step = phase_fix::stepOf(frequency);
-  if (!phase_turns::makePhases(phi, step, count, chain + 1)) return false;
-  if (!chainAgrees(chain, count, step)) return false;
-  addRounded(chain + 1, sums, count);
-  phi = chain[count];
-  return true;
-}
 
 namespace {
 
@@ -228,7 +188,6 @@ __attribute__((target("avx2,fma,bmi,bmi2,lzcnt"))) bool synthesiseLineAvx2(float
 #else
 
 namespace kal {
-bool synthesiseRunTurnsAvx2(float&, float, int, double*, double) { return false; }
 bool synthesiseLineAvx2(float&, float, int, std::int32_t*, phase_turns::TurnsMemory*) { return false; }
 }  // namespace kal
 

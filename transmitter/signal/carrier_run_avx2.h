@@ -11,14 +11,10 @@ namespace phase_turns {
 struct TurnsMemory;
 }
 
-// synthesiseRun for lines of up to kTurnLineMax sample pairs at amplitude
-// 1200, with the same results; false (and nothing changed) if the line is not
-// one it handles, or if a phase it made disagrees with the direct recurrence
-// (a tie or double rounding): the caller then makes the line another way.
 inline constexpr int kTurnLineMax = 1024;
-bool synthesiseRunTurnsAvx2(float& phi, float frequency, int count, double* sums, double amplitude);
 
-// The same at amplitude 1200 for sums held as 32-bit whole numbers. The phases
+// synthesiseRun for lines of up to kTurnLineMax sample pairs at amplitude
+// 1200, with the same results, for sums held as 32-bit whole numbers. The phases
 // are checked one by one only for steps that may meet a tie (phase_ties.h);
 // lines the turns cannot make, or make wrong, are made step by step here, so
 // it declines only lines longer than kTurnLineMax.
