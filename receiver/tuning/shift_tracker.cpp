@@ -11,8 +11,13 @@ namespace {
 // The comb places the shift by where the carriers' power lies, so the
 // picture's content moves it: measured 0.3..0.6 Hz RMS (1.1 Hz at worst) on
 // pictures with detail from 6 to 100 dB, 3 Hz on a plain black or white one
-// (whose boundaries are not found either).
+// (whose boundaries are not found either). Taken as an offset that stays
+// while the pictures do (it wanders as they change) and a scatter from one
+// picture to the next (0.4 Hz RMS over the drawn test pictures, at 10 dB as
+// without noise): together 1 Hz on the first comb.
 constexpr double kCombError = 1.0;
+constexpr double kCombScatter = 0.5;
+constexpr double kCombOffsetWander = 0.1;  // Hz per root second
 // The shift's own wander per second, in either model.
 constexpr double kShiftWander = 0.02;
 // The drifting model: a drift of up to about 0.2 Hz/s, and its change per
@@ -26,7 +31,8 @@ constexpr double kTurnPerSecond = 0.002;
 // A model keeps at least this weight, so it can win back the track.
 constexpr double kLeastWeight = 1e-4;
 // A reading further than this many standard errors from what the track
-// foretells is an outlier (once three readings have set the track).
+// foretells is an outlier (a rest reading once three of them have set the
+// track; a comb always: one a carrier off lies far out).
 constexpr double kOutlierSigmas = 5.0;
 constexpr int kReadingsBeforeOutliers = 3;
 // Locked: a rest line has confirmed the comb's position and the track's
@@ -42,8 +48,17 @@ constexpr double kConfidentError = 0.5;
 void ShiftTracker::start(double hz, double seconds) {
   started_ = true;
   time_ = seconds;
-  for (Model& m : model_) m = Model{hz, 0.0, kCombError * kCombError, 0.0, 0.0};
-  model_[kDrifting].pdd = kDriftStart * kDriftStart;
+  // The comb shows shift + offset: the shift as uncertain as the two
+  // together, less so once the offset is known.
+  const double offset = kCombError * kCombError - kCombScatter * kCombScatter;
+  for (Model& m : model_) {
+    m = Model{};
+    m.x[kShift] = hz;
+    m.p[kShift][kShift] = kCombError * kCombError;
+    m.p[kShift][kCombOffset] = m.p[kCombOffset][kShift] = -offset;
+    m.p[kCombOffset][kCombOffset] = offset;
+  }
+  model_[kDrifting].p[kDrift][kDrift] = kDriftStart * kDriftStart;
   weight_[kSteady] = 1.0 - kDriftingAtStart;
   weight_[kDrifting] = kDriftingAtStart;
   measurements_ = 0;
@@ -54,14 +69,17 @@ void ShiftTracker::reset() { *this = ShiftTracker(); }
 void ShiftTracker::advanceTo(double seconds) {
   const double dt = seconds - time_;
   if (dt <= 0.0) return;
-  // The steady model keeps no drift; the drifting one: P = F P F^T + Q with
-  // F = [1 dt; 0 1].
-  model_[kSteady].pss += kShiftWander * kShiftWander * dt;
-  Model& d = model_[kDrifting];
-  d.shift += d.drift * dt;
-  d.pss += 2.0 * dt * d.psd + dt * dt * d.pdd + kShiftWander * kShiftWander * dt;
-  d.psd += dt * d.pdd;
-  d.pdd += kDriftWander * kDriftWander * dt;
+  // P = F P F^T + Q with the shift moved on by the drift over dt (the steady
+  // model's drift and its variance stay 0).
+  for (int i = 0; i < kModels; ++i) {
+    Model& m = model_[i];
+    m.x[kShift] += m.x[kDrift] * dt;
+    for (int j = 0; j < kStates; ++j) m.p[kShift][j] += dt * m.p[kDrift][j];
+    for (int j = 0; j < kStates; ++j) m.p[j][kShift] += dt * m.p[j][kDrift];
+    m.p[kShift][kShift] += kShiftWander * kShiftWander * dt;
+    m.p[kCombOffset][kCombOffset] += kCombOffsetWander * kCombOffsetWander * dt;
+    if (i == kDrifting) m.p[kDrift][kDrift] += kDriftWander * kDriftWander * dt;
+  }
   const double turn = std::min(0.5, kTurnPerSecond * dt);
   const double drifting = weight_[kDrifting] * (1.0 - turn) + weight_[kSteady] * turn;
   weight_[kDrifting] = drifting;
@@ -69,29 +87,29 @@ void ShiftTracker::advanceTo(double seconds) {
   time_ = seconds;
 }
 
-void ShiftTracker::measured(double removedHz, double readingHz, double error, double gain, double seconds) {
-  if (!started_ || !std::isfinite(removedHz) || !std::isfinite(readingHz) || !std::isfinite(error) || !(gain > 0.0)) {
-    return;
-  }
-  advanceTo(seconds);
-  const double r = error * error;
-  // Each model's innovation and its variance: the reading is gain times the
-  // shift missed, plus noise.
+bool ShiftTracker::update(const Vector& h, double offset, double z, double r, bool gate) {
+  // Each model's innovation, its variance and P h.
   double innovation[kModels], variance[kModels];
+  Vector ph[kModels];
   double meanInnovation = 0.0;
   for (int i = 0; i < kModels; ++i) {
-    innovation[i] = readingHz - gain * (model_[i].shift - removedHz);
-    variance[i] = gain * gain * model_[i].pss + r;
+    const Model& m = model_[i];
+    double foretold = offset;
+    for (int j = 0; j < kStates; ++j) {
+      foretold += h[j] * m.x[j];
+      ph[i][j] = 0.0;
+      for (int k = 0; k < kStates; ++k) ph[i][j] += m.p[j][k] * h[k];
+    }
+    innovation[i] = z - foretold;
+    variance[i] = r;
+    for (int j = 0; j < kStates; ++j) variance[i] += h[j] * ph[i][j];
     meanInnovation += weight_[i] * innovation[i];
   }
   double spread = 0.0;
   for (int i = 0; i < kModels; ++i) {
     spread += weight_[i] * (variance[i] + (innovation[i] - meanInnovation) * (innovation[i] - meanInnovation));
   }
-  if (measurements_ >= kReadingsBeforeOutliers &&
-      meanInnovation * meanInnovation > kOutlierSigmas * kOutlierSigmas * spread) {
-    return;
-  }
+  if (gate && meanInnovation * meanInnovation > kOutlierSigmas * kOutlierSigmas * spread) return false;
   // The models weighed by how likely each made this reading (log likelihoods,
   // against the larger one).
   double logLikelihood[kModels];
@@ -105,18 +123,34 @@ void ShiftTracker::measured(double removedHz, double readingHz, double error, do
     total += weight_[i];
   }
   for (double& w : weight_) w = std::clamp(w / total, kLeastWeight, 1.0 - kLeastWeight);
+  // x += K y, P -= K (P h)^T with K = P h / variance.
   for (int i = 0; i < kModels; ++i) {
     Model& m = model_[i];
-    const double ks = gain * m.pss / variance[i], kd = gain * m.psd / variance[i];
-    m.shift += ks * innovation[i];
-    m.drift += kd * innovation[i];
-    const double pss = (1.0 - ks * gain) * m.pss;
-    const double psd = (1.0 - ks * gain) * m.psd;
-    m.pdd -= kd * gain * m.psd;
-    m.pss = pss;
-    m.psd = psd;
+    for (int j = 0; j < kStates; ++j) {
+      const double gain = ph[i][j] / variance[i];
+      m.x[j] += gain * innovation[i];
+      for (int k = 0; k < kStates; ++k) m.p[j][k] -= gain * ph[i][k];
+    }
   }
-  ++measurements_;
+  return true;
+}
+
+void ShiftTracker::measured(double removedHz, double readingHz, double error, double gain, double seconds) {
+  if (!started_ || !std::isfinite(removedHz) || !std::isfinite(readingHz) || !std::isfinite(error) || !(gain > 0.0)) {
+    return;
+  }
+  advanceTo(seconds);
+  // The reading is gain times the shift missed, plus noise.
+  if (update({gain, 0.0, 0.0}, -gain * removedHz, readingHz, error * error,
+             measurements_ >= kReadingsBeforeOutliers)) {
+    ++measurements_;
+  }
+}
+
+void ShiftTracker::combMeasured(double hz, double seconds) {
+  if (!started_ || !std::isfinite(hz)) return;
+  advanceTo(seconds);
+  update({1.0, 0.0, 1.0}, 0.0, hz, kCombScatter * kCombScatter, true);
 }
 
 double ShiftTracker::shift(double seconds) const {
@@ -128,7 +162,7 @@ double ShiftTracker::shift(double seconds) const {
 }
 
 double ShiftTracker::drift() const {
-  return started_ ? weight_[kDrifting] * model_[kDrifting].drift : 0.0;
+  return started_ ? weight_[kDrifting] * model_[kDrifting].x[kDrift] : 0.0;
 }
 
 double ShiftTracker::error() const {
@@ -136,8 +170,8 @@ double ShiftTracker::error() const {
   const double mean = shift(time_);
   double variance = 0.0;
   for (int i = 0; i < kModels; ++i) {
-    const double off = model_[i].shift - mean;
-    variance += weight_[i] * (model_[i].pss + off * off);
+    const double off = model_[i].x[kShift] - mean;
+    variance += weight_[i] * (model_[i].p[kShift][kShift] + off * off);
   }
   return std::sqrt(std::max(variance, 0.0));
 }

@@ -166,6 +166,14 @@ void WholeReceiver::decodePicture(long long n, std::vector<WholePicture>& done) 
   if (restReceived && std::isfinite(picture.values.restShiftHz)) {
     tracker_.measured(shift, picture.values.restShiftHz, picture.values.restShiftError, kRestReadingGain, middle);
   }
+  // The comb over the picture period: how the shift moves from picture to
+  // picture.
+  const long long first = static_cast<long long>(std::floor(start));
+  if (restReceived && stream_.holds(first, first + kCaptureSamples)) {
+    std::copy(stream_.at(first), stream_.at(first) + kCaptureSamples, combSamples_.begin());
+    const CoarseShift comb = comb_.search(combSamples_);
+    if (comb.confidence >= kCombConfidence) tracker_.combMeasured(comb.hz, middle);
+  }
   if (kMeasurePeriod && std::isfinite(picture.values.lineError)) {
     const double period = (end - start) / (1.0 + picture.values.lineError);
     clock_.measuredPeriod(period, (end - start) * picture.values.lineErrorError + 0.05);
