@@ -46,51 +46,65 @@ double CombSearch::bandPower(double fromHz, double toHz) const {
   return b > a ? cumulative_[b] - cumulative_[a] : 0.0;
 }
 
-CoarseShift CombSearch::search(std::span<const float> samples) {
+void CombSearch::transform(std::span<const float> samples) {
   for (int n = 0; n < length_; ++n) in_[n] = samples[n] * window_[n];
   fftwf_execute(plan_);
   cumulative_[0] = 0.0;
   for (int j = 0; j <= length_ / 2; ++j) cumulative_[j + 1] = cumulative_[j] + std::norm(out_[j]);
+}
 
+// The power in the carriers' bands with the comb `shift` Hz off, less the
+// power in equally wide bands where no carrier may be.
+double CombSearch::score(double shift) const {
   const double lumaWidth = kLumaBandHigh - kLumaBandLow;
   const double colourWidth = kColourBandHigh - kColourBandLow;
-  // Per shift: the power in the carriers' bands, less the power in equally wide
-  // bands where no carrier may be.
-  auto score = [&](double shift) {
-    double s = 0.0;
-    for (int k = kLumaFirstCarrier; k <= kLumaLastCarrier; ++k) {
-      s += bandPower(kCarrierSpacingHz * k + shift + kLumaBandLow, kCarrierSpacingHz * k + shift + kLumaBandHigh);
-    }
-    for (int k = kRedFirstCarrier; k <= kBlueLastCarrier; ++k) {
-      s += bandPower(kCarrierSpacingHz * k + shift + kColourBandLow, kCarrierSpacingHz * k + shift + kColourBandHigh);
-    }
-    for (int k : kEmpty) {
-      const double w = k > kBlueLastCarrier + 1 ? lumaWidth : colourWidth;
-      const double lo = k > kBlueLastCarrier + 1 ? kLumaBandLow : kColourBandLow;
-      s -= 4.0 * bandPower(kCarrierSpacingHz * k + shift + lo, kCarrierSpacingHz * k + shift + lo + w);
-    }
-    return s;
-  };
-  const int steps = static_cast<int>(std::lround(rangeHz_ / kStepHz));
-  std::vector<double> scores(2 * steps + 1);
-  for (int i = -steps; i <= steps; ++i) scores[i + steps] = score(i * kStepHz);
-  const auto best = std::max_element(scores.begin(), scores.end());
-  const double top = *best;
+  double s = 0.0;
+  for (int k = kLumaFirstCarrier; k <= kLumaLastCarrier; ++k) {
+    s += bandPower(kCarrierSpacingHz * k + shift + kLumaBandLow, kCarrierSpacingHz * k + shift + kLumaBandHigh);
+  }
+  for (int k = kRedFirstCarrier; k <= kBlueLastCarrier; ++k) {
+    s += bandPower(kCarrierSpacingHz * k + shift + kColourBandLow, kCarrierSpacingHz * k + shift + kColourBandHigh);
+  }
+  for (int k : kEmpty) {
+    const double w = k > kBlueLastCarrier + 1 ? lumaWidth : colourWidth;
+    const double lo = k > kBlueLastCarrier + 1 ? kLumaBandLow : kColourBandLow;
+    s -= 4.0 * bandPower(kCarrierSpacingHz * k + shift + lo, kCarrierSpacingHz * k + shift + lo + w);
+  }
+  return s;
+}
+
+CoarseShift CombSearch::best(int from, int to) const {
+  std::vector<double> scores(static_cast<std::size_t>(to - from + 1));
+  for (int i = from; i <= to; ++i) scores[i - from] = score(i * kStepHz);
+  const auto top = std::max_element(scores.begin(), scores.end());
+  const double topScore = *top;
   // The middle of the plateau of near-best scores around the best.
-  int lo = static_cast<int>(best - scores.begin()), hi = lo;
-  const double near = top - 0.02 * std::abs(top);
+  int lo = static_cast<int>(top - scores.begin()), hi = lo;
+  const double near = topScore - 0.02 * std::abs(topScore);
   while (lo > 0 && scores[lo - 1] >= near) --lo;
   while (hi + 1 < static_cast<int>(scores.size()) && scores[hi + 1] >= near) ++hi;
   CoarseShift result;
-  result.hz = ((lo + hi) / 2.0 - steps) * kStepHz;
+  result.hz = ((lo + hi) / 2.0 + from) * kStepHz;
   // The best score at least a spacing away: the comb one carrier off.
   const int spacing = static_cast<int>(std::lround(kCarrierSpacingHz * 0.75 / kStepHz));
   double other = -1e300;
   for (int i = 0; i < static_cast<int>(scores.size()); ++i) {
     if (std::abs(i - (lo + hi) / 2) >= spacing) other = std::max(other, scores[i]);
   }
-  result.confidence = top > 0.0 ? std::clamp(1.0 - std::max(other, 0.0) / top, 0.0, 1.0) : 0.0;
+  result.confidence = topScore > 0.0 ? std::clamp(1.0 - std::max(other, 0.0) / topScore, 0.0, 1.0) : 0.0;
   return result;
+}
+
+CoarseShift CombSearch::search(std::span<const float> samples) {
+  transform(samples);
+  const int steps = static_cast<int>(std::lround(rangeHz_ / kStepHz));
+  return best(-steps, steps);
+}
+
+CoarseShift CombSearch::searchNear(std::span<const float> samples, double aroundHz, double reachHz) {
+  transform(samples);
+  return best(static_cast<int>(std::floor((aroundHz - reachHz) / kStepHz)),
+              static_cast<int>(std::ceil((aroundHz + reachHz) / kStepHz)));
 }
 
 }  // namespace kal

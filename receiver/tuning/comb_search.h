@@ -28,10 +28,19 @@ class CombSearch {
 
   // `samples` holds exactly `length` samples at 9600 samples/s.
   CoarseShift search(std::span<const float> samples);
+  // The same within +-reachHz of `aroundHz` only (a shift known to a few
+  // hertz: the neighbouring comb positions, a spacing away, lie outside, so
+  // the confidence only says whether the carriers stand above the empty
+  // places at all).
+  CoarseShift searchNear(std::span<const float> samples, double aroundHz, double reachHz);
   int length() const { return length_; }
 
  private:
+  void transform(std::span<const float> samples);
   double bandPower(double fromHz, double toHz) const;
+  double score(double shift) const;
+  // The best position on the grid of kStepHz from `from` to `to` steps.
+  CoarseShift best(int from, int to) const;
 
   int length_;
   double rangeHz_;

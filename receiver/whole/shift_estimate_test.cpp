@@ -107,10 +107,12 @@ struct Case {
 TEST(ShiftEstimate, DISABLED_WithinHalfAHertzAtTenDecibels) {
   const std::vector<Case> cases = {{"mixed", 100}, {"bars", 100}, {"grey", 100}, {"mixed", 10},
                                    {"bars", 10},   {"grey", 10},  {"mixed", 6},
-                                   {"mixed", 30}, {"mixed", 10, 12}, {"mixed", 10, 12, 0.2}, {"mixed", 10, 12, -0.2}};
+                                   {"mixed", 30}, {"mixed", 10, 12}, {"mixed", 10, 6, 0.2}, {"mixed", 10, 6, -0.2},
+                                   {"mixed", 10, 6, 0.1}, {"mixed", 10, 6, -0.1}, {"mixed", 10, 12, 0.2},
+                                   {"mixed", 10, 12, -0.2}, {"mixed", 10, 12, 0.1}, {"mixed", 10, 12, -0.1}};
   const std::vector<double> shifts = {-131.0, -40.0, 0.0, 18.75, 75.0, 142.0};
   for (const Case& c : cases) {
-    double trackWorst = 0.0, trackSum = 0.0, trackSquares = 0.0, restSum = 0.0, restWorst = 0.0, biasSum = 0.0,
+    double trackWorst = 0.0, trackSum = 0.0, trackSigned = 0.0, trackSquares = 0.0, restSum = 0.0, restWorst = 0.0, biasSum = 0.0,
            biasWorst = 0.0;
     int runs = 0;
     for (double shift : shifts) {
@@ -119,6 +121,7 @@ TEST(ShiftEstimate, DISABLED_WithinHalfAHertzAtTenDecibels) {
         const Errors e = measure(c.picture, c.snrDb, shift, seed, c.pictures, c.driftHzPerSecond);
         trackWorst = std::max(trackWorst, std::abs(e.trackEnd));
         trackSum += std::abs(e.trackEnd);
+        trackSigned += e.trackEnd;
         trackSquares += e.trackEnd * e.trackEnd;
         restSum += e.restMean;
         restWorst = std::max(restWorst, e.restWorst);
@@ -131,8 +134,9 @@ TEST(ShiftEstimate, DISABLED_WithinHalfAHertzAtTenDecibels) {
       EXPECT_LT(std::sqrt(trackSquares / runs), 0.5) << c.picture << " " << c.pictures << " pictures, drift "
                                                      << c.driftHzPerSecond;
     }
-    std::printf("%-6s %5.0f dB %2d pictures drift %+.1f Hz/s  track |err| mean %.2f rms %.2f worst %.2f  rest mean %+.2f worst %.2f  exact-shift bias %+.2f worst %.2f Hz\n",
-                c.picture.c_str(), c.snrDb, c.pictures, c.driftHzPerSecond, trackSum / runs, std::sqrt(trackSquares / runs), trackWorst,
+    std::printf("%-6s %5.0f dB %2d pictures drift %+.1f Hz/s  track err mean %+.2f |mean| %.2f rms %.2f worst %.2f  rest mean %+.2f worst %.2f  exact-shift bias %+.2f worst %.2f Hz\n",
+                c.picture.c_str(), c.snrDb, c.pictures, c.driftHzPerSecond, trackSigned / runs, trackSum / runs,
+                std::sqrt(trackSquares / runs), trackWorst,
                 restSum / runs, restWorst, biasSum / runs, biasWorst);
   }
 }

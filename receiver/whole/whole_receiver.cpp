@@ -28,6 +28,10 @@ constexpr int kScansBeforeComb = 4;
 // A comb search counts when it is this sure of the comb's position.
 constexpr double kCombConfidence = 0.01;
 constexpr double kCombAgreement = 3.0;
+// Each picture's comb is searched this far (Hz) either side of the shift the
+// picture is decoded with: beyond the track's error while it locks (under a
+// sixth of the spacing) with the comb's own.
+constexpr double kCombReach = 8.0;
 // Samples a window reaches beyond the stretch it is placed in.
 constexpr long long kMargin = 2 * kWindowLength + 2;
 // A decoded picture whose carriers stand less far above the noise (dB) is none.
@@ -171,8 +175,8 @@ void WholeReceiver::decodePicture(long long n, std::vector<WholePicture>& done) 
   const long long first = static_cast<long long>(std::floor(start));
   if (restReceived && stream_.holds(first, first + kCaptureSamples)) {
     std::copy(stream_.at(first), stream_.at(first) + kCaptureSamples, combSamples_.begin());
-    const CoarseShift comb = comb_.search(combSamples_);
-    if (comb.confidence >= kCombConfidence) tracker_.combMeasured(comb.hz, middle);
+    const CoarseShift comb = comb_.searchNear(combSamples_, shift, kCombReach);
+    if (comb.confidence > 0.0) tracker_.combMeasured(comb.hz, middle);
   }
   if (kMeasurePeriod && std::isfinite(picture.values.lineError)) {
     const double period = (end - start) / (1.0 + picture.values.lineError);
