@@ -12,12 +12,13 @@ namespace {
 // picture's content moves it: measured 0.3..0.6 Hz RMS (1.1 Hz at worst) on
 // pictures with detail from 6 to 100 dB, 3 Hz on a plain black or white one
 // (whose boundaries are not found either). Taken as an offset that stays
-// while the pictures do (it wanders as they change) and a scatter from one
-// picture to the next (0.4 Hz RMS over the drawn test pictures, at 10 dB as
-// without noise): together 1 Hz on the first comb.
+// while the pictures do and a scatter from one picture to the next (0.4 Hz
+// RMS over the drawn test pictures, at 10 dB as without noise): together 1 Hz
+// on the first comb. The offset wanders only slowly (Hz per root second): one
+// that follows the pictures closely would take up a slow drift as well.
 constexpr double kCombError = 1.0;
 constexpr double kCombScatter = 0.5;
-constexpr double kCombOffsetWander = 0.1;  // Hz per root second
+constexpr double kCombOffsetWander = 0.03;
 // The shift's own wander per second, in either model.
 constexpr double kShiftWander = 0.02;
 // The drifting model: a drift of up to about 0.2 Hz/s, and its change per
