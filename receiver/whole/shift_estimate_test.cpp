@@ -92,18 +92,19 @@ struct Case {
   double driftHzPerSecond = 0.0;
 };
 
-// Prints the figures: the track's error at the end of the input (mean, RMS and
-// worst over shifts and noise draws). The goal, checked as the RMS over the
-// runs of each case on the pictures with detail at 10 dB, is half a hertz. Not
-// met: 0.5..0.6 Hz RMS after 6 and after 12 pictures at 10 dB (0.6 at 6 dB,
-// 0.3 at 30 dB), and 1.7..2.2 Hz RMS behind a channel drifting by 0.2 Hz/s.
-// The tracker averages every picture since the lock and follows a drift (see
-// shift_tracker_test.cpp), but each picture's rest reading carries little: it
-// shows only 0.62 of a shift missed and scatters by 1.5..1.7 Hz at 10 dB,
-// some 2.7 Hz of shift per picture, so the comb (1 Hz) still counts as much as
-// eight pictures, its own content bias with it, and a drift is told from
-// noise only slowly. Run with --gtest_also_run_disabled_tests to measure;
-// enable once it passes.
+// Prints the figures: the track's error at the end of the input (signed mean,
+// mean, RMS and worst over shifts and noise draws). The goal, checked as the
+// RMS over the runs of each case on the pictures with detail at 10 dB, is half
+// a hertz. Met after 6 and 12 pictures on a steady channel (0.4 Hz RMS, 0.4
+// at 6 dB, 0.15 at 30 dB) and after 12 pictures on one drifting by 0.1 or
+// 0.2 Hz/s either way (0.4..0.5 Hz RMS, 0.05..0.35 Hz behind); not after 6
+// pictures on a drifting one (0.45..0.7 Hz RMS, 0.3..0.6 Hz behind). A rest
+// reading scatters by 1.5 Hz at 10 dB and shows only 0.62 of a shift missed
+// (some 2.4 Hz of shift per picture): alone it tells a drift of 0.2 Hz/s from
+// noise only after some 20 pictures. Each picture's comb (0.4 Hz RMS off,
+// mostly from the picture's content, at 10 dB as without noise) shows how the
+// shift moves within a few (see shift_tracker_test.cpp). Run with
+// --gtest_also_run_disabled_tests to measure; enable once it passes.
 TEST(ShiftEstimate, DISABLED_WithinHalfAHertzAtTenDecibels) {
   const std::vector<Case> cases = {{"mixed", 100}, {"bars", 100}, {"grey", 100}, {"mixed", 10},
                                    {"bars", 10},   {"grey", 10},  {"mixed", 6},
