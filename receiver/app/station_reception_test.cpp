@@ -103,9 +103,7 @@ void StationReceptionTest::locksAndFillsTheGallery() {
 
   QCOMPARE(station->lockText(), QStringLiteral("Locked"));
   const double shown = station->readoutText().section(' ', 1, 1).toDouble();
-  QEXPECT_FAIL("", "the decoder's shift estimate is still more than 0.5 Hz off at 15 dB", Continue);
   QVERIFY2(std::abs(shown - kShift) < 0.5, qPrintable(station->readoutText()));
-  QVERIFY2(std::abs(shown - kShift) < 2.0, qPrintable(station->readoutText()));
   QCOMPARE(station->waterfall()->shift(), station->tuning().shiftHz);  // the markers follow
   // Of the eight sent pictures at least six lie whole in the signal (the
   // first has no rest line before it).
