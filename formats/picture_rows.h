@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "formats/byte_lanes.h"
+
 namespace kal {
 
 namespace picture_rows_detail {
@@ -126,7 +128,26 @@ inline void smoothRowsOneByOne(std::uint8_t* firstRow, int rowCount, std::ptrdif
     std::uint8_t* first = firstRow + static_cast<std::ptrdiff_t>(3 * g + 1) * rowBytes;
     std::uint8_t* second = first + rowBytes;
     if (interpolate) {
-      for (int i = 0; i < rowBytes; ++i) {
+      int i = 0;
+      for (; i + 32 <= rowBytes; i += 32) {
+        using byte_lanes::Bytes32;
+        using byte_lanes::Words16;
+        Bytes32 va, vb, vFirst, vSecond;
+        std::memcpy(&va, a + i, sizeof va);
+        std::memcpy(&vb, b + i, sizeof vb);
+        Words16 wa[2], wb[2], f[2], t[2];
+        byte_lanes::widen(va, wa[0], wa[1]);
+        byte_lanes::widen(vb, wb[0], wb[1]);
+        for (int h = 0; h < 2; ++h) {
+          f[h] = (2 * wa[h] + wb[h] + 1) / 3;
+          t[h] = (wa[h] + 2 * wb[h] + 1) / 3;
+        }
+        byte_lanes::narrow(f[0], f[1], vFirst);
+        byte_lanes::narrow(t[0], t[1], vSecond);
+        std::memcpy(first + i, &vFirst, sizeof vFirst);
+        std::memcpy(second + i, &vSecond, sizeof vSecond);
+      }
+      for (; i < rowBytes; ++i) {
         first[i] = static_cast<std::uint8_t>((2u * a[i] + b[i] + 1u) / 3u);
         second[i] = static_cast<std::uint8_t>((a[i] + 2u * b[i] + 1u) / 3u);
       }
