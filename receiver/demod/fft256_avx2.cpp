@@ -20,8 +20,11 @@ namespace {
 // Four floats from memory as four doubles. Widening a register's floats moves
 // them between the register's halves, which the processor does one at a time;
 // from memory the halves are loaded apart and the widening runs beside the
-// arithmetic. (Written as the instruction itself: given the stored value, the
-// compiler would widen the register instead.)
+// arithmetic. Worth its store and reload only where the rotated values go
+// straight to memory (rotations of the eight-lane form, in practice output 1
+// of every unit): feeding further rotations, the wait for the reload costs
+// more than it saves (measured on a Zen 3 core). (Written as the instruction
+// itself: given the stored value, the compiler would widen the register.)
 inline __m256d widened(const float* p) {
   __m256d d;
   asm("vcvtps2pd %1, %0" : "=x"(d) : "m"(*reinterpret_cast<const __m128*>(p)));
