@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "formats/byte_lanes.h"
+
 namespace kal {
 
 namespace picture_rows_detail {
@@ -96,18 +98,67 @@ inline void smoothRowsOneByOne(std::uint8_t* firstRow, int rowCount, std::ptrdif
   }
 }
 
+// The same for thirty-two rows: each byte position of the rows is one vector
+// of 32 bytes (rows 0..15 in its first half, 16..31 in its second), and the
+// chains run on two vectors of sixteen 16-bit lanes widened and packed within
+// each half (formats/byte_lanes.h).
+[[gnu::always_inline]] inline void smoothThirtyTwoRows(std::uint8_t* firstRow, std::ptrdiff_t rowStride, int width) {
+  using byte_lanes::Bytes32;
+  using byte_lanes::Words16;
+  constexpr int kMaxBytes = 3 * 512;
+  Bytes32 column[kMaxBytes];
+  const int bytes = 3 * width;
+  for (int c = 0; c < bytes; c += 16) {
+    for (int half = 0; half < 2; ++half) {
+      Bytes16 v[16];
+      for (int r = 0; r < 16; ++r) std::memcpy(&v[r], firstRow + (16 * half + r) * rowStride + c, 16);
+      transpose16(v);
+      for (int j = 0; j < 16; ++j) std::memcpy(reinterpret_cast<std::uint8_t*>(&column[c + j]) + 16 * half, &v[j], 16);
+    }
+  }
+  Words16 right[3][2], self[3][2];
+  for (int ch = 0; ch < 3; ++ch) {
+    byte_lanes::widen(column[3 * (width - 1) + ch], right[ch][0], right[ch][1]);
+    byte_lanes::widen(column[3 * (width - 2) + ch], self[ch][0], self[ch][1]);
+  }
+  for (int p = width - 2; p >= 1; --p) {
+    for (int ch = 0; ch < 3; ++ch) {
+      Words16 left[2];
+      byte_lanes::widen(column[3 * p - 3 + ch], left[0], left[1]);
+      for (int h = 0; h < 2; ++h) {
+        const Words16 sum = 2 * self[ch][h] + right[ch][h] + left[h];  // as smoothedSum, on 16 lanes
+        right[ch][h] = (sum + 1 + ((sum >> 2) & 1)) >> 2;
+        self[ch][h] = left[h];
+      }
+      byte_lanes::narrow(right[ch][0], right[ch][1], column[3 * p + ch]);
+    }
+  }
+  for (int c = 0; c < bytes; c += 16) {
+    for (int half = 0; half < 2; ++half) {
+      Bytes16 v[16];
+      for (int j = 0; j < 16; ++j)
+        std::memcpy(&v[j], reinterpret_cast<const std::uint8_t*>(&column[c + j]) + 16 * half, 16);
+      transpose16(v);
+      for (int r = 0; r < 16; ++r) std::memcpy(firstRow + (16 * half + r) * rowStride + c, &v[r], 16);
+    }
+  }
+}
+
 }  // namespace picture_rows_detail
 
 // Smoothing of `rowCount` rows of `width` pixels, the first at `firstRow` and
 // each `rowStride` bytes after the one before: every pixel but the first and the
 // last becomes (2 * itself + right + left) / 4, rounded half to even, per
 // channel, from right to left in place, so the right neighbour is already
-// smoothed and the left one not yet. Rows go sixteen at a time side by side
-// where the width allows, the others one by one, with the same results.
+// smoothed and the left one not yet. Rows go thirty-two or sixteen at a time
+// side by side where the width allows, the others one by one, with the same
+// results.
 [[gnu::always_inline]] inline void smoothRows(std::uint8_t* firstRow, int rowCount, std::ptrdiff_t rowStride,
                                               int width) {
   int m0 = 0;
   if ((3 * width) % 16 == 0 && width >= 2 && width <= 512) {
+    for (; m0 + 32 <= rowCount; m0 += 32)
+      picture_rows_detail::smoothThirtyTwoRows(firstRow + m0 * rowStride, rowStride, width);
     for (; m0 + 16 <= rowCount; m0 += 16)
       picture_rows_detail::smoothSixteenRows(firstRow + m0 * rowStride, rowStride, width);
   }
@@ -126,7 +177,26 @@ inline void smoothRowsOneByOne(std::uint8_t* firstRow, int rowCount, std::ptrdif
     std::uint8_t* first = firstRow + static_cast<std::ptrdiff_t>(3 * g + 1) * rowBytes;
     std::uint8_t* second = first + rowBytes;
     if (interpolate) {
-      for (int i = 0; i < rowBytes; ++i) {
+      int i = 0;
+      for (; i + 32 <= rowBytes; i += 32) {
+        using byte_lanes::Bytes32;
+        using byte_lanes::Words16;
+        Bytes32 va, vb, vFirst, vSecond;
+        std::memcpy(&va, a + i, sizeof va);
+        std::memcpy(&vb, b + i, sizeof vb);
+        Words16 wa[2], wb[2], f[2], t[2];
+        byte_lanes::widen(va, wa[0], wa[1]);
+        byte_lanes::widen(vb, wb[0], wb[1]);
+        for (int h = 0; h < 2; ++h) {
+          f[h] = (2 * wa[h] + wb[h] + 1) / 3;
+          t[h] = (wa[h] + 2 * wb[h] + 1) / 3;
+        }
+        byte_lanes::narrow(f[0], f[1], vFirst);
+        byte_lanes::narrow(t[0], t[1], vSecond);
+        std::memcpy(first + i, &vFirst, sizeof vFirst);
+        std::memcpy(second + i, &vSecond, sizeof vSecond);
+      }
+      for (; i < rowBytes; ++i) {
         first[i] = static_cast<std::uint8_t>((2u * a[i] + b[i] + 1u) / 3u);
         second[i] = static_cast<std::uint8_t>((a[i] + 2u * b[i] + 1u) / 3u);
       }

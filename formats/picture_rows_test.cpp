@@ -22,13 +22,15 @@ void smoothByDefinition(std::uint8_t* firstRow, int rowCount, std::ptrdiff_t row
   }
 }
 
-// Every row count and width the side-by-side form handles, with rows left out
-// between the smoothed ones, and widths it leaves to the one-by-one form.
+// Every row count and width the side-by-side forms handle (32 and 16 rows), with
+// rows left out between the smoothed ones, and widths they leave to the
+// one-by-one form.
 TEST(PictureRows, SmoothingMatchesItsDefinition) {
   struct Case {
     int rows, width;
   };
-  const Case cases[] = {{128, 288}, {36, 288}, {17, 288}, {16, 16}, {15, 288}, {3, 100}, {20, 2}, {1, 288}};
+  const Case cases[] = {{128, 288}, {48, 288}, {36, 288}, {17, 288}, {32, 16}, {16, 16},
+                        {15, 288},  {3, 100},  {33, 2},   {20, 2},   {1, 288}};
   std::mt19937 rng(5);
   for (const Case& c : cases) {
     const std::ptrdiff_t stride = 3 * (3 * c.width);

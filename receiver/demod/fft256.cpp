@@ -69,6 +69,7 @@ namespace {
 
 struct PassTables {
   std::array<double, kFftTwiddlesPerUnit * kFftPassUnits> twiddles{};
+  alignas(32) std::array<double, kFftWideTwiddleCopies * kFftTwiddlesPerUnit * kFftPassUnits> wideTwiddles{};
   std::array<std::uint8_t, kFftPasses * kFftUnitsPerPass> carrierOutputs{};
   std::vector<std::uint16_t> firsts, offsets;
   std::vector<FftUnitGroup> groups;
@@ -161,7 +162,9 @@ PassTables buildPassTables() {
     p.view.carrierGroups[pass] = p.groups.data() + groupStart[pass];
     p.view.carrierGroupCount[pass] = groupStart[pass + 1] - groupStart[pass];
   }
+  for (std::size_t i = 0; i < p.wideTwiddles.size(); ++i) p.wideTwiddles[i] = p.twiddles[i / kFftWideTwiddleCopies];
   p.view.twiddles = p.twiddles.data();
+  p.view.wideTwiddles = p.wideTwiddles.data();
   return p;
 }
 

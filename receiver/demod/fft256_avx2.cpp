@@ -17,17 +17,32 @@
 namespace kal {
 namespace {
 
+// Four floats from memory as four doubles. Widening a register's floats moves
+// them between the register's halves, which the processor does one at a time;
+// from memory the halves are loaded apart and the widening runs beside the
+// arithmetic. Worth its store and reload only where the rotated values go
+// straight to memory (rotations of the eight-lane form, in practice output 1
+// of every unit): feeding further rotations, the wait for the reload costs
+// more than it saves (measured on a Zen 3 core). (Written as the instruction
+// itself: given the stored value, the compiler would widen the register.)
+inline __m256d widened(const float* p) {
+  __m256d d;
+  asm("vcvtps2pd %1, %0" : "=x"(d) : "m"(*reinterpret_cast<const __m128*>(p)));
+  return d;
+}
+
 // Four transforms per vector: each rotation converts straight to and from
 // four doubles, with no moves between the halves of a register.
 struct SseLanes {
   static constexpr int kWidth = 4;
+  static constexpr int kTwiddleCopies = kFftWideTwiddleCopies;
   using F = __m128;
   static F load(const float* p) { return _mm_loadu_ps(p); }
   static void store(float* p, F v) { _mm_storeu_ps(p, v); }
   static F add(F a, F b) { return _mm_add_ps(a, b); }
   static F sub(F a, F b) { return _mm_sub_ps(a, b); }
   static void rotate(F& re, F& im, const double* cosSin) {
-    const __m256d c = _mm256_broadcast_sd(cosSin), s = _mm256_broadcast_sd(cosSin + 1);
+    const __m256d c = _mm256_loadu_pd(cosSin), s = _mm256_loadu_pd(cosSin + kFftWideTwiddleCopies);
     const __m256d r = _mm256_cvtps_pd(re), i = _mm256_cvtps_pd(im);
     re = _mm256_cvtpd_ps(_mm256_fmsub_pd(c, r, _mm256_mul_pd(s, i)));
     im = _mm256_cvtpd_ps(_mm256_fmadd_pd(s, r, _mm256_mul_pd(c, i)));
@@ -61,6 +76,7 @@ struct SseLanes {
 
 struct Avx2Lanes {
   static constexpr int kWidth = 8;
+  static constexpr int kTwiddleCopies = kFftWideTwiddleCopies;
   using F = __m256;
   using Half = SseLanes;
   static __m128 half(F v, int i) { return i == 0 ? _mm256_castps256_ps128(v) : _mm256_extractf128_ps(v, 1); }
@@ -73,11 +89,12 @@ struct Avx2Lanes {
     __m256d reLo, reHi, imLo, imHi;
   };
   static Halves rotatedHalves(F re, F im, const double* cosSin) {
-    const __m256d c = _mm256_broadcast_sd(cosSin), s = _mm256_broadcast_sd(cosSin + 1);
-    const __m256d reLo = _mm256_cvtps_pd(_mm256_castps256_ps128(re));
-    const __m256d reHi = _mm256_cvtps_pd(_mm256_extractf128_ps(re, 1));
-    const __m256d imLo = _mm256_cvtps_pd(_mm256_castps256_ps128(im));
-    const __m256d imHi = _mm256_cvtps_pd(_mm256_extractf128_ps(im, 1));
+    const __m256d c = _mm256_loadu_pd(cosSin), s = _mm256_loadu_pd(cosSin + kFftWideTwiddleCopies);
+    alignas(32) float staged[16];
+    _mm256_store_ps(staged, re);
+    _mm256_store_ps(staged + 8, im);
+    const __m256d reLo = widened(staged), reHi = widened(staged + 4);
+    const __m256d imLo = widened(staged + 8), imHi = widened(staged + 12);
     return {_mm256_fmsub_pd(c, reLo, _mm256_mul_pd(s, imLo)), _mm256_fmsub_pd(c, reHi, _mm256_mul_pd(s, imHi)),
             _mm256_fmadd_pd(s, reLo, _mm256_mul_pd(c, imLo)), _mm256_fmadd_pd(s, reHi, _mm256_mul_pd(c, imHi))};
   }

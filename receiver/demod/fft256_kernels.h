@@ -17,6 +17,9 @@ inline constexpr int kFftUnitsPerPass = kFftSize / 4;
 // Per unit: cosine and sine of the first stage's two twiddles and the second's.
 inline constexpr int kFftTwiddlesPerUnit = 6;
 inline constexpr int kFftPassUnits = 64 + 16 + 4 + 1;  // distinct twiddle sets
+// The same twiddles for kernels that read each value as a whole vector of it:
+// every cosine and sine stored this many times in a row.
+inline constexpr int kFftWideTwiddleCopies = 4;
 
 // Bits of a unit's wanted outputs, by the distance of the point from its first
 // point: 0, 1, 2, 3 quarters.
@@ -34,6 +37,7 @@ struct FftUnitGroup {
 
 struct FftPassTables {
   const double* twiddles;  // kFftTwiddlesPerUnit per unit offset, pass after pass
+  const double* wideTwiddles;  // the same, each value kFftWideTwiddleCopies times
   int passStart[kFftPasses];
   // From firstPrunedPass on, the carrier bins need only some outputs: there
   // the units they need, in groups.

@@ -10,7 +10,9 @@
 // re c - im s and re s + im c, each formed in double and rounded once to float,
 // rotateStore, which stores the rotated values instead, and quarterTurn and
 // quarterTurnStore, the same for the twiddle of a quarter turn (the float
-// cosine of pi/2, about 6e-17, and the sine 1).
+// cosine of pi/2, about 6e-17, and the sine 1). kTwiddleCopies says how the
+// lane type reads a twiddle: cosSin points to the cosine that many times, then
+// the sine as often (1: FftPassTables::twiddles, else wideTwiddles).
 #pragma once
 
 #include <cstdint>
@@ -34,9 +36,9 @@ template <class L, Turns kTurns>
   constexpr bool kLeading = kTurns == Turns::kLeading;
   if (!kLeading) L::rotate(d0r, d0i, w);
   if (kLeading) {
-    L::quarterTurn(d1r, d1i, w + 2);
+    L::quarterTurn(d1r, d1i, w + 2 * L::kTwiddleCopies);
   } else {
-    L::rotate(d1r, d1i, w + 2);
+    L::rotate(d1r, d1i, w + 2 * L::kTwiddleCopies);
   }
   if (wanted & 0x4) {
     L::store(re + 2 * step, L::add(d1r, d0r));
@@ -48,9 +50,9 @@ template <class L, Turns kTurns>
       L::store(re + 3 * step, y3r);
       L::store(im + 3 * step, y3i);
     } else if (kTurns == Turns::kHalfway) {
-      L::quarterTurnStore(re + 3 * step, im + 3 * step, y3r, y3i, w + 4);
+      L::quarterTurnStore(re + 3 * step, im + 3 * step, y3r, y3i, w + 4 * L::kTwiddleCopies);
     } else {
-      L::rotateStore(re + 3 * step, im + 3 * step, y3r, y3i, w + 4);
+      L::rotateStore(re + 3 * step, im + 3 * step, y3r, y3i, w + 4 * L::kTwiddleCopies);
     }
   }
 }
@@ -106,9 +108,9 @@ template <class L, Turns kTurns>
           L::store(re + step, y1r);
           L::store(im + step, y1i);
         } else if (kTurns == Turns::kHalfway) {
-          L::quarterTurnStore(re + step, im + step, y1r, y1i, w + 4);
+          L::quarterTurnStore(re + step, im + step, y1r, y1i, w + 4 * L::kTwiddleCopies);
         } else {
-          L::rotateStore(re + step, im + step, y1r, y1i, w + 4);
+          L::rotateStore(re + step, im + step, y1r, y1i, w + 4 * L::kTwiddleCopies);
         }
       }
     }
@@ -121,7 +123,7 @@ inline void pass(float* __restrict real, float* __restrict imag, int quarter, co
   for (int block = 0; block < kFftSize; block += 4 * quarter) {
     unit<L, Turns::kLeading>(real, imag, block, quarter, w, kFftAllOutputs);
     for (int a = 1; a < quarter; ++a) {
-      const double* wa = w + kFftTwiddlesPerUnit * a;
+      const double* wa = w + kFftTwiddlesPerUnit * L::kTwiddleCopies * a;
       if (2 * a == quarter) {
         unit<L, Turns::kHalfway>(real, imag, block + a, quarter, wa, kFftAllOutputs);
       } else {
@@ -137,7 +139,7 @@ template <class L, Turns kTurns, unsigned kWanted>
 inline void groupWith(float* __restrict real, float* __restrict imag, int quarter, const double* w,
                       const FftUnitGroup& g) {
   for (int i = 0; i < g.count; ++i) {
-    unit<L, kTurns>(real, imag, g.firsts[i], quarter, w + kFftTwiddlesPerUnit * g.offsets[i],
+    unit<L, kTurns>(real, imag, g.firsts[i], quarter, w + kFftTwiddlesPerUnit * L::kTwiddleCopies * g.offsets[i],
                     kWanted ? kWanted : g.wanted);
   }
 }
@@ -161,7 +163,9 @@ template <class L>
 inline void run(float* __restrict real, float* __restrict imag, const FftPassTables& t, bool carriersOnly) {
   for (int p = 0; p < kFftPasses; ++p) {
     const int quarter = kFftFirstQuarter >> (2 * p);
-    const double* w = t.twiddles + kFftTwiddlesPerUnit * t.passStart[p];
+    static_assert(L::kTwiddleCopies == 1 || L::kTwiddleCopies == kFftWideTwiddleCopies);
+    const double* twiddles = L::kTwiddleCopies == 1 ? t.twiddles : t.wideTwiddles;
+    const double* w = twiddles + kFftTwiddlesPerUnit * L::kTwiddleCopies * t.passStart[p];
     if (!carriersOnly || p < t.firstPrunedPass) {
       pass<L>(real, imag, quarter, w);
       continue;

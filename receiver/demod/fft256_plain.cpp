@@ -16,6 +16,7 @@ using Ints4 = std::int32_t __attribute__((vector_size(16)));
 
 struct PlainLanes {
   static constexpr int kWidth = 4;
+  static constexpr int kTwiddleCopies = 1;
   using F = Floats4;
   static F load(const float* p) {
     F v;

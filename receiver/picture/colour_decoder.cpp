@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "formats/byte_lanes.h"
 #include "formats/picture_rows.h"
 #include "receiver/picture/colour_bytes.h"
 #include "receiver/picture/colour_stage.h"
@@ -96,22 +97,27 @@ void colourStage(const std::array<SubLinePlanes, kSubLines>& planes, int m0, dou
 KAL_CLONES_AVX2
 void blendRow(std::uint8_t* row, const std::uint8_t* stage, int keep, int divisor) {
   if (divisor > 1 && divisor <= 256 && (divisor & (divisor - 1)) == 0 && keep >= 0 && keep < divisor) {
-    // The same for a divisor 2^shift, on sixteen lanes of 16 bits (keep * 255 +
-    // 255 < 2^16), without branches: adding just under a half, plus one more
-    // when the quotient is odd, makes exact halves go to even.
-    using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
-    using Words16 = std::uint16_t __attribute__((vector_size(32)));
-    static_assert(kDisplayRowBytes % 16 == 0);
+    // The same for a divisor 2^shift, on 16-bit lanes (keep * 255 + 255 <
+    // 2^16), without branches: adding just under a half, plus one more when
+    // the quotient is odd, makes exact halves go to even.
+    using byte_lanes::Bytes32;
+    using byte_lanes::Words16;
+    static_assert(kDisplayRowBytes % 32 == 0);
     const int shift = __builtin_ctz(static_cast<unsigned>(divisor));
     const std::uint16_t k = static_cast<std::uint16_t>(keep);
     const std::uint16_t bias = static_cast<std::uint16_t>((1 << (shift - 1)) - 1);
-    for (int i = 0; i < kDisplayRowBytes; i += 16) {
-      Bytes16 old, fresh;
+    for (int i = 0; i < kDisplayRowBytes; i += 32) {
+      Bytes32 old, fresh, out;
       std::memcpy(&old, row + i, sizeof old);
       std::memcpy(&fresh, stage + i, sizeof fresh);
-      const Words16 num = k * __builtin_convertvector(old, Words16) + __builtin_convertvector(fresh, Words16);
-      const Words16 q = (num + bias + ((num >> shift) & 1)) >> shift;
-      const Bytes16 out = __builtin_convertvector(q, Bytes16);
+      Words16 o[2], f[2], q[2];
+      byte_lanes::widen(old, o[0], o[1]);
+      byte_lanes::widen(fresh, f[0], f[1]);
+      for (int h = 0; h < 2; ++h) {
+        const Words16 num = k * o[h] + f[h];
+        q[h] = (num + bias + ((num >> shift) & 1)) >> shift;
+      }
+      byte_lanes::narrow(q[0], q[1], out);
       std::memcpy(row + i, &out, sizeof out);
     }
     return;
