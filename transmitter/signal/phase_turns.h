@@ -59,11 +59,27 @@ inline std::int64_t binadeOf(std::int64_t v) {
   return std::int64_t{1} << (63 - __builtin_clzll(static_cast<std::uint64_t>(v)));
 }
 
+// The sum x + c of a step, c its part less x, in binade [b, 2b), rounds to
+// x + nearest(c) on the binade's float spacing, x being on every spacing up to
+// that of [4, 8). A greater x' whose sum lies in a binade above, where c rounds
+// the same, gets the same phase less x': the step's bound is the top of the
+// last binade in a row, from b's on, where c rounds as in b's.
+inline std::int64_t onSpacingOf(std::int64_t c, std::int64_t binade) {
+  return (c + (binade >> 24)) & -(binade >> 23);  // phase_fix::roundSum's halves up
+}
+inline std::int64_t binadesAlike(std::int64_t c, std::int64_t binade) {
+  constexpr std::int64_t kFour = std::int64_t{4} << phase_fix::kBits;  // the top binade, [4, 8)
+  const std::int64_t rounded = onSpacingOf(c, binade);
+  std::int64_t top = 2 * binade;
+  while (top <= kFour && onSpacingOf(c, top) == rounded) top *= 2;
+  return top;
+}
+
 // The passes of makeTurn's loop (a step, or a run of steps) as it made a
 // turn: where each began and the bounds on x after it. The turn from a greater
-// x' makes the same choices in every pass whose bound hi holds x' (the same
-// binades, so the same offsets), and can start again from the first whose
-// bound it breaks.
+// x' makes the same steps in every pass whose bound hi holds x' (binades
+// where each rounds alike, so the same offsets), and can start again from the
+// first whose bound it breaks.
 struct TurnTrace {
   int passes = 0;
   int start[kMaxTurnSteps];        // the step each pass began at
@@ -116,7 +132,7 @@ __attribute__((always_inline)) inline bool makeTurnFrom(std::int64_t x, std::int
         continue;
       }
     }
-    hi = std::min(hi, 2 * binade - 1 - sumLessX);
+    hi = std::min(hi, binadesAlike(sumLessX, binade) - 1 - sumLessX);
     const bool wraps = sum >= phase_fix::kWrapFrom;
     if (wraps) {
       lo = std::max(lo, phase_fix::kWrapFrom - sumLessX);
