@@ -113,8 +113,11 @@ __attribute__((always_inline)) inline bool makeTurnFrom(std::int64_t x, std::int
       std::int64_t add = 0, end = 0;
       const std::int64_t steps = runFrom(phase, stepFix, binade, add, end);
       if (steps > 1 && j + steps <= kMaxTurnSteps) {
-        // The last sum of the run stays below `end`.
-        hi = std::min(hi, end - 1 - (sumLessX + (steps - 1) * add));
+        // The sums before the last stay below `end`; the last may also reach
+        // the binades above that round it alike, short of the wrap.
+        const std::int64_t last = sumLessX + (steps - 1) * add;
+        const std::int64_t top = end == 2 * binade ? std::min(binadesAlike(last, binade), phase_fix::kWrapFrom) : end;
+        hi = std::min({hi, top - 1 - last, end - 1 - (last - add)});
         // c + k * add, four at a time in double: every value is exact (a
         // multiple of the spacing below 8 rad, add of at most 24 bits).
         using Doubles = double __attribute__((vector_size(32)));
