@@ -67,12 +67,13 @@ inline std::int64_t binadeOf(std::int64_t v) {
 inline std::int64_t onSpacingOf(std::int64_t c, std::int64_t binade) {
   return (c + (binade >> 24)) & -(binade >> 23);  // phase_fix::roundSum's halves up
 }
+// c rounds alike on a coarser spacing exactly when its rounding r there is a
+// multiple of that spacing (r's distance from c is at most half the finer
+// one), so the binades alike are those whose spacing divides r: up to that
+// of r's lowest set bit, 2^23 times which is the top, at most 8 rad.
 inline std::int64_t binadesAlike(std::int64_t c, std::int64_t binade) {
-  constexpr std::int64_t kFour = std::int64_t{4} << phase_fix::kBits;  // the top binade, [4, 8)
-  const std::int64_t rounded = onSpacingOf(c, binade);
-  std::int64_t top = 2 * binade;
-  while (top <= kFour && onSpacingOf(c, top) == rounded) top *= 2;
-  return top;
+  const auto rounded = static_cast<std::uint64_t>(onSpacingOf(c, binade));
+  return std::int64_t{1} << (__builtin_ctzll(rounded | kWrapGrid) + 24);  // kWrapGrid: [4, 8)'s spacing
 }
 
 // The passes of makeTurn's loop (a step, or a run of steps) as it made a
