@@ -27,9 +27,10 @@ inline constexpr int kMaxTurnSteps = 128;  // 2pi / step + 2 for the smallest st
 inline constexpr int kMaxTurnKinds = 8;
 inline constexpr std::int64_t kWrapGrid = std::int64_t{1} << (phase_fix::kBits - 21);  // 2^-21 rad
 
-// One kind of turn: the post-wrap phases x in [lo, hi] it holds for, the
-// phases after each of its steps less x (as floats: they are exact), and the
-// change of x over the turn.
+// One kind of turn: the post-wrap phases x in [lo, hi] it holds for (lo the
+// one it was made from: a line's kinds are made in order of x, so those below
+// are not looked at), the phases after each of its steps less x (as floats:
+// they are exact), and the change of x over the turn.
 struct Turn {
   std::int64_t lo = 0, hi = 0, change = 0;
   int steps = 0;
@@ -77,7 +78,7 @@ inline std::int64_t binadesAlike(std::int64_t c, std::int64_t binade) {
 }
 
 // The passes of makeTurn's loop (a step, or a run of steps) as it made a
-// turn: where each began and the bounds on x after it. The turn from a greater
+// turn: where each began and the bound on x after it. The turn from a greater
 // x' makes the same steps in every pass whose bound hi holds x' (binades
 // where each rounds alike, so the same offsets), and can start again from the
 // first whose bound it breaks.
@@ -85,8 +86,7 @@ struct TurnTrace {
   int passes = 0;
   int start[kMaxTurnSteps];        // the step each pass began at
   std::int64_t c[kMaxTurnSteps];   // the phase less x before it
-  std::int64_t lo[kMaxTurnSteps];  // the bounds on x after it
-  std::int64_t hi[kMaxTurnSteps];
+  std::int64_t hi[kMaxTurnSteps];  // the bound on x after it
 };
 
 // makeTurn from pass `from` of `trace` on: the passes before it and the
@@ -94,7 +94,6 @@ struct TurnTrace {
 template <bool Runs>
 __attribute__((always_inline)) inline bool makeTurnFrom(std::int64_t x, std::int64_t stepFix, Turn& turn,
                                                         TurnTrace& trace, int from) {
-  std::int64_t lo = from > 0 ? trace.lo[from - 1] : 0;
   std::int64_t hi = from > 0 ? trace.hi[from - 1] : std::numeric_limits<std::int64_t>::max();
   // The phase itself is carried from step to step (the chain every step
   // waits on); the phase less x, which the bounds and offsets use, is taken
@@ -107,9 +106,7 @@ __attribute__((always_inline)) inline bool makeTurnFrom(std::int64_t x, std::int
     trace.c[pass] = c;
     const std::int64_t sum = phase + stepFix;
     const std::int64_t sumLessX = c + stepFix;
-    const std::int64_t binade = binadeOf(sum);
-    // The sum stays in its binade.
-    lo = std::max(lo, binade - sumLessX);
+    const std::int64_t binade = binadeOf(sum);  // a greater x' gives a sum no lower
     if (Runs && 2 * binade - sum > 4 * stepFix) {
       std::int64_t add = 0, end = 0;
       const std::int64_t steps = runFrom(phase, stepFix, binade, add, end);
@@ -131,26 +128,20 @@ __attribute__((always_inline)) inline bool makeTurnFrom(std::int64_t x, std::int
         }
         phase += steps * add;
         j += static_cast<int>(steps);
-        trace.lo[pass] = lo;
         trace.hi[pass] = hi;
         continue;
       }
     }
     hi = std::min(hi, binadesAlike(sumLessX, binade) - 1 - sumLessX);
     const bool wraps = sum >= phase_fix::kWrapFrom;
-    if (wraps) {
-      lo = std::max(lo, phase_fix::kWrapFrom - sumLessX);
-    } else {
-      hi = std::min(hi, phase_fix::kWrapFrom - 1 - sumLessX);
-    }
+    if (!wraps) hi = std::min(hi, phase_fix::kWrapFrom - 1 - sumLessX);
     phase = phase_fix::roundSum(sum);
     const std::int64_t after = phase - x;
     turn.offsets[j++] = static_cast<float>(phase_fix::toRadians(after));
-    trace.lo[pass] = lo;
     trace.hi[pass] = hi;
     if (wraps) {
       trace.passes = pass + 1;
-      turn.lo = lo;
+      turn.lo = x;
       turn.hi = hi;
       turn.change = after;
       turn.steps = j;
