@@ -83,7 +83,6 @@ inline std::int64_t binadesAlike(std::int64_t c, std::int64_t binade) {
 // where each rounds alike, so the same offsets), and can start again from the
 // first whose bound it breaks.
 struct TurnTrace {
-  int passes = 0;
   int start[kMaxTurnSteps];        // the step each pass began at
   std::int64_t c[kMaxTurnSteps];   // the phase less x before it
   std::int64_t hi[kMaxTurnSteps];  // the bound on x after it
@@ -135,12 +134,11 @@ __attribute__((always_inline)) inline bool makeTurnFrom(std::int64_t x, std::int
     hi = std::min(hi, binadesAlike(sumLessX, binade) - 1 - sumLessX);
     const bool wraps = sum >= phase_fix::kWrapFrom;
     if (!wraps) hi = std::min(hi, phase_fix::kWrapFrom - 1 - sumLessX);
-    phase = phase_fix::roundSum(sum);
+    phase = onSpacingOf(wraps ? sum - phase_fix::kTwoPi : sum, binade);  // phase_fix::roundSum
     const std::int64_t after = phase - x;
     turn.offsets[j++] = static_cast<float>(phase_fix::toRadians(after));
     trace.hi[pass] = hi;
     if (wraps) {
-      trace.passes = pass + 1;
       turn.lo = x;
       turn.hi = hi;
       turn.change = after;
