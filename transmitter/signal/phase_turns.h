@@ -131,9 +131,10 @@ __attribute__((always_inline)) inline bool makeTurnFrom(std::int64_t x, std::int
         continue;
       }
     }
-    hi = std::min(hi, binadesAlike(sumLessX, binade) - 1 - sumLessX);
+    // The sum stays in binades where it rounds alike, and on its side of the wrap.
     const bool wraps = sum >= phase_fix::kWrapFrom;
-    if (!wraps) hi = std::min(hi, phase_fix::kWrapFrom - 1 - sumLessX);
+    const std::int64_t alike = binadesAlike(sumLessX, binade);
+    hi = std::min(hi, (wraps ? alike : std::min(alike, phase_fix::kWrapFrom)) - 1 - sumLessX);
     phase = onSpacingOf(wraps ? sum - phase_fix::kTwoPi : sum, binade);  // phase_fix::roundSum
     const std::int64_t after = phase - x;
     turn.offsets[j++] = static_cast<float>(phase_fix::toRadians(after));
