@@ -294,10 +294,21 @@ __attribute__((always_inline)) inline void writeTurnsOfKinds(const LineTurns& li
 // useful. The phases are not checked here. turnsOf(stepFix) gives the line's
 // turns (makeLineTurns), or null where there are none.
 template <typename TurnsOf>
+__attribute__((always_inline)) inline bool makePhasesFrom(std::int64_t p, std::int64_t stepFix, int count,
+                                                          float* phases, TurnsOf&& turnsOf);
+
+template <typename TurnsOf>
 __attribute__((always_inline)) inline bool makePhasesWith(float phi, double step, int count, float* phases,
                                                           TurnsOf&& turnsOf) {
   std::int64_t p = 0, stepFix = 0;
   if (!phase_fix::toFix(phi, step, p, stepFix)) return false;
+  return makePhasesFrom(p, stepFix, count, phases, turnsOf);
+}
+
+// makePhasesWith from phi and the step in fixed point (phase_fix::toFix).
+template <typename TurnsOf>
+__attribute__((always_inline)) inline bool makePhasesFrom(std::int64_t p, std::int64_t stepFix, int count,
+                                                          float* phases, TurnsOf&& turnsOf) {
   int n = 0;
   // Up to the first wrap: runs where they are long, else step by step.
   while (n < count) {
