@@ -242,26 +242,30 @@ __attribute__((always_inline)) inline void writeTurns(const LineTurns& line, std
   // changes held in registers by the comparisons (the kinds are in order of
   // x, so the last kind whose lo is at or below x is x's), not loaded by
   // the kind. A change is a multiple of the wrap grid, so its low bits carry
-  // the kind and its step count: one pick gives all three (makeLineTurnsOf
-  // keeps only changes on the grid; the kind is masked, so it stays one made).
-  static_assert(kWrapGrid >= (std::int64_t{1} << 16) && kMaxTurnSteps < 256);
-  static_assert((kMaxTurnKinds & (kMaxTurnKinds - 1)) == 0 && kMaxTurnKinds < 256);
-  constexpr std::int64_t kLow = (std::int64_t{1} << 16) - 1;
+  // where the kind's turn lies in line.turns (in bytes) and its step count:
+  // one pick gives all three (makeLineTurnsOf keeps only changes on the grid;
+  // a pick is always one of `picked`, so the turn is always one made).
+  constexpr int kTurnBits = 13;
+  static_assert(sizeof(Turn) * kMaxTurnKinds <= (std::size_t{1} << kTurnBits) && kMaxTurnSteps < 256);
+  constexpr std::int64_t kLow = (std::int64_t{1} << (8 + kTurnBits)) - 1;
+  static_assert(kWrapGrid > kLow);
   std::int64_t lo[Kinds], picked[Kinds];
 #pragma GCC unroll 8
   for (int k = 0; k < Kinds; ++k) {
     lo[k] = line.lo[k];
-    picked[k] = line.change[k] | (std::int64_t{k} << 8) | line.steps[k];
+    picked[k] = line.change[k] | static_cast<std::int64_t>(k * sizeof(Turn)) << 8 | line.steps[k];
   }
+  const char* const turns = reinterpret_cast<const char*>(line.turns);
   while (n < count) {
     std::int64_t pick = picked[0];
 #pragma GCC unroll 8
     for (int k = 1; k < Kinds; ++k) pick = x >= lo[k] ? picked[k] : pick;
     const std::int64_t next = x + (pick & ~kLow);
-    const Turn& turn = line.turns[(pick >> 8) & (kMaxTurnKinds - 1)];
-    // x is below 1 rad and a multiple of 2^-21: exact as a float, and so is
-    // every sum with an offset (it is the phase).
-    const float xf = static_cast<float>(phase_fix::toRadians(x));
+    const Turn& turn = *reinterpret_cast<const Turn*>(turns + ((pick & kLow) >> 8));
+    // x is below 1 rad and a multiple of 2^-21: exact as a float (so its
+    // product with 2^-56 is exact too), and so is every sum with an offset
+    // (it is the phase).
+    const float xf = static_cast<float>(x) * 0x1p-56f;
     for (int j = 0; j < 8 * blocks; j += 8) {  // the same count every turn
       Lanes offsets, out;
       std::memcpy(&offsets, turn.offsets + j, sizeof offsets);
