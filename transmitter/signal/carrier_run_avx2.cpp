@@ -136,7 +136,7 @@ __attribute__((target("avx2,fma,bmi,bmi2,lzcnt"))) void makeChainSteps(float* ch
     const int length = std::min(kStretch, count - n);
     for (int k = 1; k <= length; ++k) {
       p = phase_fix::step(p, stepFix);
-      chain[n + k] = static_cast<float>(phase_fix::toRadians(p));
+      chain[n + k] = phase_fix::toFloatRadians(p);
     }
     const int right = firstDisagreement(chain + n, length, step);
     n += right;

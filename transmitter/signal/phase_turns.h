@@ -137,7 +137,7 @@ __attribute__((always_inline)) inline bool makeTurnFrom(std::int64_t x, std::int
     hi = std::min(hi, (wraps ? alike : std::min(alike, phase_fix::kWrapFrom)) - 1 - sumLessX);
     phase = onSpacingOf(wraps ? sum - phase_fix::kTwoPi : sum, binade);  // phase_fix::roundSum
     const std::int64_t after = phase - x;
-    turn.offsets[j++] = static_cast<float>(phase_fix::toRadians(after));
+    turn.offsets[j++] = phase_fix::toFloatRadians(after);
     trace.hi[pass] = hi;
     if (wraps) {
       turn.lo = x;
@@ -262,10 +262,9 @@ __attribute__((always_inline)) inline void writeTurns(const LineTurns& line, std
     for (int k = 1; k < Kinds; ++k) pick = x >= lo[k] ? picked[k] : pick;
     const std::int64_t next = x + (pick & ~kLow);
     const Turn& turn = *reinterpret_cast<const Turn*>(turns + ((pick & kLow) >> 8));
-    // x is below 1 rad and a multiple of 2^-21: exact as a float (so its
-    // product with 2^-56 is exact too), and so is every sum with an offset
-    // (it is the phase).
-    const float xf = static_cast<float>(x) * 0x1p-56f;
+    // x is below 1 rad and a multiple of 2^-21: exact as a float, and so is
+    // every sum with an offset (it is the phase).
+    const float xf = phase_fix::toFloatRadians(x);
     for (int j = 0; j < 8 * blocks; j += 8) {  // the same count every turn
       Lanes offsets, out;
       std::memcpy(&offsets, turn.offsets + j, sizeof offsets);
@@ -323,13 +322,13 @@ __attribute__((always_inline)) inline bool makePhasesFrom(std::int64_t p, std::i
       if (steps > 1) {
         for (int k = 0; k < steps; ++k) {
           p += add;
-          phases[n++] = static_cast<float>(phase_fix::toRadians(p));
+          phases[n++] = phase_fix::toFloatRadians(p);
         }
         continue;
       }
     }
     const std::int64_t next = phase_fix::step(p, stepFix);
-    phases[n++] = static_cast<float>(phase_fix::toRadians(next));
+    phases[n++] = phase_fix::toFloatRadians(next);
     const bool wrapped = next < p;
     p = next;
     if (wrapped) break;
