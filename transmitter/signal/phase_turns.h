@@ -115,15 +115,18 @@ __attribute__((always_inline)) inline bool makeTurnFrom(std::int64_t x, std::int
         const std::int64_t last = sumLessX + (steps - 1) * add;
         const std::int64_t top = end == 2 * binade ? std::min(binadesAlike(last, binade), phase_fix::kWrapFrom) : end;
         hi = std::min({hi, top - 1 - last, end - 1 - (last - add)});
-        // c + k * add, four at a time in double: every value is exact (a
-        // multiple of the spacing below 8 rad, add of at most 24 bits).
+        // c + k * add, four at a time: every value is exact as a float (a
+        // multiple of the spacing below 8 rad), and so is 4 * add (add has at
+        // most 24 bits), so each four is the four before plus 4 * add, exactly.
         using Doubles = double __attribute__((vector_size(32)));
         using Floats = float __attribute__((vector_size(16)));
         const double base = phase_fix::toRadians(c), each = phase_fix::toRadians(add);
+        const Doubles first = {base + each, base + 2 * each, base + 3 * each, base + 4 * each};  // exact
+        Floats out = __builtin_convertvector(first, Floats);
+        const float four = phase_fix::toFloatRadians(4 * add);
         for (int k = 0; k < steps; k += 4) {  // up to three past the run: kMaxTurnSteps + 8 have room
-          const Doubles ks = {double(k + 1), double(k + 2), double(k + 3), double(k + 4)};
-          const Floats out = __builtin_convertvector(base + ks * each, Floats);
           std::memcpy(turn.offsets + j + k, &out, sizeof out);
+          out += four;
         }
         phase += steps * add;
         j += static_cast<int>(steps);
