@@ -17,7 +17,7 @@ using phase_fix::stepOf;
 // differences 10..22, values off the rest frequency by fractions. (Some, such
 // as 640, 660 and 1920, meet ties the fixed-point step rounds the other way;
 // the modulator's tests cover those.)
-const float kFrequencies[] = {295.25f, 300.0f, 451.8f, 527.3f, 659.3f,  1740.0f,  1755.37f,
+const float kFrequencies[] = {295.25f, 300.0f,   451.8f,   527.3f, 659.3f,  1740.0f, 1755.37f,
                               2047.5f, 2400.25f, 2797.97f, 310.7f, 389.13f, 1821.4f, 2213.9f};
 
 TEST(PhaseTurns, EveryTurnFromAKindsPhasesIsThatKindsTurn) {
