@@ -59,6 +59,10 @@ inline std::int64_t step(std::int64_t p, std::int64_t stepFix) { return roundSum
 
 inline double toRadians(std::int64_t p) { return static_cast<double>(p) * 0x1p-56; }  // exact
 
+// toRadians as a float, for a p that is one (a phase, or a phase less a
+// post-wrap phase): p converts exactly, and so does its product with 2^-56.
+inline float toFloatRadians(std::int64_t p) { return static_cast<float>(p) * 0x1p-56f; }
+
 }  // namespace phase_fix
 
 // Advances `phi` by `count` steps of carrier frequency `frequency` (Hz over

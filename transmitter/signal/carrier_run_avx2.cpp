@@ -136,7 +136,7 @@ __attribute__((target("avx2,fma,bmi,bmi2,lzcnt"))) void makeChainSteps(float* ch
     const int length = std::min(kStretch, count - n);
     for (int k = 1; k <= length; ++k) {
       p = phase_fix::step(p, stepFix);
-      chain[n + k] = static_cast<float>(phase_fix::toRadians(p));
+      chain[n + k] = phase_fix::toFloatRadians(p);
     }
     const int right = firstDisagreement(chain + n, length, step);
     n += right;
@@ -159,18 +159,17 @@ __attribute__((target("avx2,fma,bmi,bmi2,lzcnt"))) bool synthesiseLineAvx2(float
   alignas(32) float chain[1 + kTurnLineMax + phase_turns::kMaxTurnSteps];
   chain[0] = phi;
   const double step = phase_fix::stepOf(frequency);
-  const bool made = memory != nullptr ? phase_turns::makePhasesWith(
-                                            phi, step, count, chain + 1,
-                                            [memory](std::int64_t stepFix) { return memory->turnsOf(stepFix); })
-                                      : phase_turns::makePhases(phi, step, count, chain + 1);
+  std::int64_t p = 0, stepFix = 0;
+  const bool fixed = phase_fix::toFix(phi, step, p, stepFix);
+  const auto remembered = [memory](std::int64_t ofStep) { return memory->turnsOf(ofStep); };
+  const bool made = fixed && (memory != nullptr ? phase_turns::makePhasesFrom(p, stepFix, count, chain + 1, remembered)
+                                                : phase_turns::makePhases(phi, step, count, chain + 1));
   // The first step starts from the line before's phase: checked here. The
   // others follow phase_fix::step, which is the recurrence when the step
   // meets no ties (phase_ties.h); otherwise every phase is checked. Lines the
   // turns do not make, or make wrong, are made here step by step.
   int right = 0;  // chain[0..right] are right
   if (made) {
-    std::int64_t p = 0, stepFix = 0;
-    phase_fix::toFix(phi, step, p, stepFix);  // makePhases has succeeded: exact
     if (!(memory != nullptr ? memory->noTies(stepFix) : phase_ties::noTies(stepFix))) {
       right = firstDisagreement(chain, count, step);
     } else if (directStep(phi, step) == chain[1]) {

@@ -23,17 +23,12 @@ using FrequencyTable = std::array<std::array<float, kLineCount>, kCarrierCount>;
 
 // Split, block sums and colour matrix, then the carriers' F for every line.
 FrequencyTable carrierFrequencies(std::span<const std::uint8_t, kCaptureBitmapBytes> bitmap) {
-  // Pixel planes indexed [r][c], c = 95 - x, r = 127 - y: the memory rows run
-  // bottom-up and each row from the left, so c counts down along a row.
-  // Bytes, as in the bitmap: the three planes stay small enough for the heap
-  // to hand back the same memory picture after picture.
-  std::vector<std::array<std::array<std::uint8_t, kSourceWidth>, kSourceHeight>> planes(3);  // blue, green, red
-  std::size_t p = 0;
-  for (int r = 0; r < kSourceHeight; ++r) {
-    for (int c = kSourceWidth - 1; c >= 0; --c) {
-      for (auto& plane : planes) plane[r][c] = bitmap[p++];
-    }
-  }
+  // Pixel values by plane q (blue, green, red) at [r][c], c = 95 - x,
+  // r = 127 - y: the memory rows run bottom-up and each row from the left,
+  // so c counts down along a row. Read where they lie in the bitmap.
+  const auto pixel = [&bitmap](int q, int r, int c) {
+    return int{bitmap[r * kCaptureRowBytes + 3 * (kSourceWidth - 1 - c) + q]};
+  };
   // Block sums /128 and the colour matrix; row pair i = 1..64, column pair
   // j = 1..47 (column pair 0 and 48 stay 0: the rest frequencies of lines 0, 48).
   std::array<std::array<float, kLineCount>, kRowPairs + 1> y{}, v{}, u{};
@@ -42,8 +37,8 @@ FrequencyTable carrierFrequencies(std::span<const std::uint8_t, kCaptureBitmapBy
       const int c = 2 * j - 2, r = 2 * i - 2;
       float bar[3];
       for (int q = 0; q < 3; ++q) {
-        const auto& pl = planes[q];
-        bar[q] = static_cast<float>((pl[r + 1][c] + pl[r][c] + pl[r][c + 1] + pl[r + 1][c + 1]) / kBlockSumDivisor);
+        const int sum = pixel(q, r + 1, c) + pixel(q, r, c) + pixel(q, r, c + 1) + pixel(q, r + 1, c + 1);
+        bar[q] = static_cast<float>(sum / kBlockSumDivisor);
       }
       const double B = bar[0], G = bar[1], R = bar[2];
       y[i][j] = static_cast<float>(double(kLumaFromRed) * R + double(kLumaFromGreen) * G + double(kLumaFromBlue) * B);

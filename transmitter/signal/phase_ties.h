@@ -36,10 +36,8 @@
 
 namespace kal::phase_ties {
 
-// True if no step of `stepFix` (a phase_fix step, 2^-4 <= S < 1) from a phase
-// as described above meets a tie: phase_fix::step then gives the recurrence's
-// phase exactly.
-inline bool noTies(std::int64_t stepFix) {
+// noTies below, binade by binade.
+inline bool noTiesInAnyBinade(std::int64_t stepFix) {
   // Binade of S: 2^B <= S < 2^(B+1), B = 55 - clz - 56 in radians; in units of
   // 2^-56 the double spacing of binade E is 2^(E+4), half the float spacing
   // 2^(E+32).
@@ -56,6 +54,21 @@ inline bool noTies(std::int64_t stepFix) {
     if ((rounded & ((std::int64_t{1} << (e + 32)) - 1)) == 0) return false;
   }
   return true;
+}
+
+// True if no step of `stepFix` (a phase_fix step, 2^-4 <= S < 1) from a phase
+// as described above meets a tie: phase_fix::step then gives the recurrence's
+// phase exactly.
+//
+// Most steps are settled by twenty of their bits: double_u(S) is within u/2 =
+// 2^(e+3) of S, so for it to be a multiple of 2^(e+32) the bits e+4..e+31 of
+// S must be all zeros or all ones. Every binade checked has bits 6..25 among
+// those (e <= 2, and e >= B >= -4 with S >= 2^-4); where they are mixed, no
+// binade meets a tie.
+inline bool noTies(std::int64_t stepFix) {
+  constexpr std::uint64_t kTwenty = (std::uint64_t{1} << 20) - 1;
+  const std::uint64_t bits = (static_cast<std::uint64_t>(stepFix) >> 6) & kTwenty;
+  return (bits != 0 && bits != kTwenty) || noTiesInAnyBinade(stepFix);
 }
 
 }  // namespace kal::phase_ties

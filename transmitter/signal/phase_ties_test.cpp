@@ -69,5 +69,23 @@ TEST(PhaseTies, FrequenciesThatMeetTiesAreFound) {
   }
 }
 
+TEST(PhaseTies, TwentyBitsSettleWhatTheBinadesWould) {
+  // The shortcut against the binade-by-binade check: steps across the range,
+  // and the same with bits 6..25 made all zeros or all ones (where it must
+  // ask the binades), among them steps that meet ties.
+  std::mt19937_64 gen(23);
+  std::uniform_int_distribution<std::int64_t> anyStep(std::int64_t{1} << 52, (std::int64_t{1} << 56) - 1);
+  constexpr std::int64_t kTwenty = ((std::int64_t{1} << 20) - 1) << 6;
+  int ties = 0;
+  for (int i = 0; i < 200000; ++i) {
+    const std::int64_t step = anyStep(gen);
+    for (const std::int64_t s : {step, step & ~kTwenty, step | kTwenty, step & ~(kTwenty | 63), step | kTwenty | 63}) {
+      ASSERT_EQ(phase_ties::noTies(s), phase_ties::noTiesInAnyBinade(s)) << "step " << s;
+      ties += phase_ties::noTies(s) ? 0 : 1;
+    }
+  }
+  EXPECT_GT(ties, 1000);
+}
+
 }  // namespace
 }  // namespace kal

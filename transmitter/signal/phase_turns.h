@@ -27,9 +27,10 @@ inline constexpr int kMaxTurnSteps = 128;  // 2pi / step + 2 for the smallest st
 inline constexpr int kMaxTurnKinds = 8;
 inline constexpr std::int64_t kWrapGrid = std::int64_t{1} << (phase_fix::kBits - 21);  // 2^-21 rad
 
-// One kind of turn: the post-wrap phases x in [lo, hi] it holds for, the
-// phases after each of its steps less x (as floats: they are exact), and the
-// change of x over the turn.
+// One kind of turn: the post-wrap phases x in [lo, hi] it holds for (lo the
+// one it was made from: a line's kinds are made in order of x, so those below
+// are not looked at), the phases after each of its steps less x (as floats:
+// they are exact), and the change of x over the turn.
 struct Turn {
   std::int64_t lo = 0, hi = 0, change = 0;
   int steps = 0;
@@ -59,17 +60,32 @@ inline std::int64_t binadeOf(std::int64_t v) {
   return std::int64_t{1} << (63 - __builtin_clzll(static_cast<std::uint64_t>(v)));
 }
 
+// The sum x + c of a step, c its part less x, in binade [b, 2b), rounds to
+// x + nearest(c) on the binade's float spacing, x being on every spacing up to
+// that of [4, 8). A greater x' whose sum lies in a binade above, where c rounds
+// the same, gets the same phase less x': the step's bound is the top of the
+// last binade in a row, from b's on, where c rounds as in b's.
+inline std::int64_t onSpacingOf(std::int64_t c, std::int64_t binade) {
+  return (c + (binade >> 24)) & -(binade >> 23);  // phase_fix::roundSum's halves up
+}
+// c rounds alike on a coarser spacing exactly when its rounding r there is a
+// multiple of that spacing (r's distance from c is at most half the finer
+// one), so the binades alike are those whose spacing divides r: up to that
+// of r's lowest set bit, 2^23 times which is the top, at most 8 rad.
+inline std::int64_t binadesAlike(std::int64_t c, std::int64_t binade) {
+  const auto rounded = static_cast<std::uint64_t>(onSpacingOf(c, binade));
+  return std::int64_t{1} << (__builtin_ctzll(rounded | kWrapGrid) + 24);  // kWrapGrid: [4, 8)'s spacing
+}
+
 // The passes of makeTurn's loop (a step, or a run of steps) as it made a
-// turn: where each began and the bounds on x after it. The turn from a greater
-// x' makes the same choices in every pass whose bound hi holds x' (the same
-// binades, so the same offsets), and can start again from the first whose
-// bound it breaks.
+// turn: where each began and the bound on x after it. The turn from a greater
+// x' makes the same steps in every pass whose bound hi holds x' (binades
+// where each rounds alike, so the same offsets), and can start again from the
+// first whose bound it breaks.
 struct TurnTrace {
-  int passes = 0;
   int start[kMaxTurnSteps];        // the step each pass began at
   std::int64_t c[kMaxTurnSteps];   // the phase less x before it
-  std::int64_t lo[kMaxTurnSteps];  // the bounds on x after it
-  std::int64_t hi[kMaxTurnSteps];
+  std::int64_t hi[kMaxTurnSteps];  // the bound on x after it
 };
 
 // makeTurn from pass `from` of `trace` on: the passes before it and the
@@ -77,7 +93,6 @@ struct TurnTrace {
 template <bool Runs>
 __attribute__((always_inline)) inline bool makeTurnFrom(std::int64_t x, std::int64_t stepFix, Turn& turn,
                                                         TurnTrace& trace, int from) {
-  std::int64_t lo = from > 0 ? trace.lo[from - 1] : 0;
   std::int64_t hi = from > 0 ? trace.hi[from - 1] : std::numeric_limits<std::int64_t>::max();
   // The phase itself is carried from step to step (the chain every step
   // waits on); the phase less x, which the bounds and offsets use, is taken
@@ -90,47 +105,45 @@ __attribute__((always_inline)) inline bool makeTurnFrom(std::int64_t x, std::int
     trace.c[pass] = c;
     const std::int64_t sum = phase + stepFix;
     const std::int64_t sumLessX = c + stepFix;
-    const std::int64_t binade = binadeOf(sum);
-    // The sum stays in its binade.
-    lo = std::max(lo, binade - sumLessX);
+    const std::int64_t binade = binadeOf(sum);  // a greater x' gives a sum no lower
     if (Runs && 2 * binade - sum > 4 * stepFix) {
       std::int64_t add = 0, end = 0;
       const std::int64_t steps = runFrom(phase, stepFix, binade, add, end);
       if (steps > 1 && j + steps <= kMaxTurnSteps) {
-        // The last sum of the run stays below `end`.
-        hi = std::min(hi, end - 1 - (sumLessX + (steps - 1) * add));
-        // c + k * add, four at a time in double: every value is exact (a
-        // multiple of the spacing below 8 rad, add of at most 24 bits).
+        // The sums before the last stay below `end`; the last may also reach
+        // the binades above that round it alike, short of the wrap.
+        const std::int64_t last = sumLessX + (steps - 1) * add;
+        const std::int64_t top = end == 2 * binade ? std::min(binadesAlike(last, binade), phase_fix::kWrapFrom) : end;
+        hi = std::min({hi, top - 1 - last, end - 1 - (last - add)});
+        // c + k * add, four at a time: every value is exact as a float (a
+        // multiple of the spacing below 8 rad), and so is 4 * add (add has at
+        // most 24 bits), so each four is the four before plus 4 * add, exactly.
         using Doubles = double __attribute__((vector_size(32)));
         using Floats = float __attribute__((vector_size(16)));
         const double base = phase_fix::toRadians(c), each = phase_fix::toRadians(add);
+        const Doubles first = {base + each, base + 2 * each, base + 3 * each, base + 4 * each};  // exact
+        Floats out = __builtin_convertvector(first, Floats);
+        const float four = phase_fix::toFloatRadians(4 * add);
         for (int k = 0; k < steps; k += 4) {  // up to three past the run: kMaxTurnSteps + 8 have room
-          const Doubles ks = {double(k + 1), double(k + 2), double(k + 3), double(k + 4)};
-          const Floats out = __builtin_convertvector(base + ks * each, Floats);
           std::memcpy(turn.offsets + j + k, &out, sizeof out);
+          out += four;
         }
         phase += steps * add;
         j += static_cast<int>(steps);
-        trace.lo[pass] = lo;
         trace.hi[pass] = hi;
         continue;
       }
     }
-    hi = std::min(hi, 2 * binade - 1 - sumLessX);
+    // The sum stays in binades where it rounds alike, and on its side of the wrap.
     const bool wraps = sum >= phase_fix::kWrapFrom;
-    if (wraps) {
-      lo = std::max(lo, phase_fix::kWrapFrom - sumLessX);
-    } else {
-      hi = std::min(hi, phase_fix::kWrapFrom - 1 - sumLessX);
-    }
-    phase = phase_fix::roundSum(sum);
+    const std::int64_t alike = binadesAlike(sumLessX, binade);
+    hi = std::min(hi, (wraps ? alike : std::min(alike, phase_fix::kWrapFrom)) - 1 - sumLessX);
+    phase = onSpacingOf(wraps ? sum - phase_fix::kTwoPi : sum, binade);  // phase_fix::roundSum
     const std::int64_t after = phase - x;
-    turn.offsets[j++] = static_cast<float>(phase_fix::toRadians(after));
-    trace.lo[pass] = lo;
+    turn.offsets[j++] = phase_fix::toFloatRadians(after);
     trace.hi[pass] = hi;
     if (wraps) {
-      trace.passes = pass + 1;
-      turn.lo = lo;
+      turn.lo = x;
       turn.hi = hi;
       turn.change = after;
       turn.steps = j;
@@ -232,26 +245,29 @@ __attribute__((always_inline)) inline void writeTurns(const LineTurns& line, std
   // changes held in registers by the comparisons (the kinds are in order of
   // x, so the last kind whose lo is at or below x is x's), not loaded by
   // the kind. A change is a multiple of the wrap grid, so its low bits carry
-  // the kind and its step count: one pick gives all three (makeLineTurnsOf
-  // keeps only changes on the grid; the kind is masked, so it stays one made).
-  static_assert(kWrapGrid >= (std::int64_t{1} << 16) && kMaxTurnSteps < 256);
-  static_assert((kMaxTurnKinds & (kMaxTurnKinds - 1)) == 0 && kMaxTurnKinds < 256);
-  constexpr std::int64_t kLow = (std::int64_t{1} << 16) - 1;
+  // where the kind's turn lies in line.turns (in bytes) and its step count:
+  // one pick gives all three (makeLineTurnsOf keeps only changes on the grid;
+  // a pick is always one of `picked`, so the turn is always one made).
+  constexpr int kTurnBits = 13;
+  static_assert(sizeof(Turn) * kMaxTurnKinds <= (std::size_t{1} << kTurnBits) && kMaxTurnSteps < 256);
+  constexpr std::int64_t kLow = (std::int64_t{1} << (8 + kTurnBits)) - 1;
+  static_assert(kWrapGrid > kLow);
   std::int64_t lo[Kinds], picked[Kinds];
 #pragma GCC unroll 8
   for (int k = 0; k < Kinds; ++k) {
     lo[k] = line.lo[k];
-    picked[k] = line.change[k] | (std::int64_t{k} << 8) | line.steps[k];
+    picked[k] = line.change[k] | static_cast<std::int64_t>(k * sizeof(Turn)) << 8 | line.steps[k];
   }
+  const char* const turns = reinterpret_cast<const char*>(line.turns);
   while (n < count) {
     std::int64_t pick = picked[0];
 #pragma GCC unroll 8
     for (int k = 1; k < Kinds; ++k) pick = x >= lo[k] ? picked[k] : pick;
     const std::int64_t next = x + (pick & ~kLow);
-    const Turn& turn = line.turns[(pick >> 8) & (kMaxTurnKinds - 1)];
+    const Turn& turn = *reinterpret_cast<const Turn*>(turns + ((pick & kLow) >> 8));
     // x is below 1 rad and a multiple of 2^-21: exact as a float, and so is
     // every sum with an offset (it is the phase).
-    const float xf = static_cast<float>(phase_fix::toRadians(x));
+    const float xf = phase_fix::toFloatRadians(x);
     for (int j = 0; j < 8 * blocks; j += 8) {  // the same count every turn
       Lanes offsets, out;
       std::memcpy(&offsets, turn.offsets + j, sizeof offsets);
@@ -284,10 +300,21 @@ __attribute__((always_inline)) inline void writeTurnsOfKinds(const LineTurns& li
 // useful. The phases are not checked here. turnsOf(stepFix) gives the line's
 // turns (makeLineTurns), or null where there are none.
 template <typename TurnsOf>
+__attribute__((always_inline)) inline bool makePhasesFrom(std::int64_t p, std::int64_t stepFix, int count,
+                                                          float* phases, TurnsOf&& turnsOf);
+
+template <typename TurnsOf>
 __attribute__((always_inline)) inline bool makePhasesWith(float phi, double step, int count, float* phases,
                                                           TurnsOf&& turnsOf) {
   std::int64_t p = 0, stepFix = 0;
   if (!phase_fix::toFix(phi, step, p, stepFix)) return false;
+  return makePhasesFrom(p, stepFix, count, phases, turnsOf);
+}
+
+// makePhasesWith from phi and the step in fixed point (phase_fix::toFix).
+template <typename TurnsOf>
+__attribute__((always_inline)) inline bool makePhasesFrom(std::int64_t p, std::int64_t stepFix, int count,
+                                                          float* phases, TurnsOf&& turnsOf) {
   int n = 0;
   // Up to the first wrap: runs where they are long, else step by step.
   while (n < count) {
@@ -298,13 +325,13 @@ __attribute__((always_inline)) inline bool makePhasesWith(float phi, double step
       if (steps > 1) {
         for (int k = 0; k < steps; ++k) {
           p += add;
-          phases[n++] = static_cast<float>(phase_fix::toRadians(p));
+          phases[n++] = phase_fix::toFloatRadians(p);
         }
         continue;
       }
     }
     const std::int64_t next = phase_fix::step(p, stepFix);
-    phases[n++] = static_cast<float>(phase_fix::toRadians(next));
+    phases[n++] = phase_fix::toFloatRadians(next);
     const bool wrapped = next < p;
     p = next;
     if (wrapped) break;

@@ -17,7 +17,8 @@ using phase_fix::stepOf;
 // differences 10..22, values off the rest frequency by fractions. (Some, such
 // as 640, 660 and 1920, meet ties the fixed-point step rounds the other way;
 // the modulator's tests cover those.)
-const float kFrequencies[] = {295.25f, 300.0f, 451.8f, 527.3f, 659.3f, 1740.0f, 1755.37f, 2047.5f, 2400.25f, 2797.97f};
+const float kFrequencies[] = {295.25f, 300.0f,   451.8f,   527.3f, 659.3f,  1740.0f, 1755.37f,
+                              2047.5f, 2400.25f, 2797.97f, 310.7f, 389.13f, 1821.4f, 2213.9f};
 
 TEST(PhaseTurns, EveryTurnFromAKindsPhasesIsThatKindsTurn) {
   // A kind holds for every post-wrap phase from its lo up to the next kind's:
@@ -33,8 +34,12 @@ TEST(PhaseTurns, EveryTurnFromAKindsPhasesIsThatKindsTurn) {
       const std::int64_t first = line.lo[k] / phase_turns::kWrapGrid;
       const std::int64_t last =
           (k + 1 < line.kinds ? line.lo[k + 1] : line.turns[k].hi + 1) / phase_turns::kWrapGrid - 1;
+      // Its ends, where its neighbours' turns begin to differ, and a few
+      // between (a kind spans binades where a step rounds alike).
       std::uniform_int_distribution<std::int64_t> any(first, last);
-      for (const std::int64_t unit : {first, last, any(gen), any(gen)}) {
+      std::vector<std::int64_t> units = {first, last};
+      for (int i = 0; i < 16; ++i) units.push_back(any(gen));
+      for (const std::int64_t unit : units) {
         phase_turns::Turn turn;
         ASSERT_TRUE(phase_turns::makeTurn(unit * phase_turns::kWrapGrid, stepFix, turn));
         ASSERT_EQ(turn.steps, line.turns[k].steps) << "kind " << k << " unit " << unit;

@@ -21,7 +21,7 @@ namespace kal::sine8 {
 inline constexpr float kAmplitude = static_cast<float>(kCarrierAmplitude);
 
 // Largest |amplitudeSine8(phi) - double(1200) * sin1(phi)| over the floats
-// phi in [0, 2pi], rounded up; the check finds 2.1e-4 (1.7 units in the last
+// phi in [0, 2pi], rounded up; the check finds 1.8e-4 (1.5 units in the last
 // place of 1200), near pi/2.
 inline constexpr double kAmplitudeSineError = 1.0 / 4096;  // 2.4e-4
 // |a - nearest(a)| at most this keeps a's rounding that of the double sum,
@@ -30,16 +30,16 @@ inline constexpr double kAmplitudeSineError = 1.0 / 4096;  // 2.4e-4
 inline constexpr float kSafeFromHalf = 0.5f - 0x1p-12f - 0x1p-24f;
 static_assert(0.5 - double(kSafeFromHalf) >= kAmplitudeSineError + 0x1p-30);
 
-// pi in two floats, and sin r = r + r^3 P(r^2) on [-pi/2, pi/2] (a least-squares
-// fit on Chebyshev nodes, error 2.3e-8).
+// pi in two floats, and 1200 sin r = r (1200 + r^2 Q(r^2)) on [-pi/2, pi/2]
+// (the amplitude taken into a least-squares fit of sin on Chebyshev nodes,
+// weighted for relative error; error 2e-8 before the float roundings).
 inline constexpr float kPiHi = 3.14159274f;
 inline constexpr float kPiLo = -8.74227766e-8f;
 inline constexpr float kOneOverPi = 0.318309886f;
-inline constexpr float P1 = -1.666666716e-01f;
-inline constexpr float P2 = 8.333330974e-03f;
-inline constexpr float P3 = -1.984088158e-04f;
-inline constexpr float P4 = 2.752596174e-06f;
-inline constexpr float P5 = -2.389802134e-08f;
+inline constexpr float Q1 = -0x1.8ffff6p+7f;  // -199.9999237
+inline constexpr float Q2 = 0x1.3ffd78p+3f;   // 9.999691010
+inline constexpr float Q3 = -0x1.e6db0ap-3f;  // -0.2377224714
+inline constexpr float Q4 = 0x1.9a0adp-9f;    // 0.003128373995
 
 // 1200 sin(x) for x in [0, 2pi]: x = j pi + r, sin x = (-1)^j sin r.
 __attribute__((target("avx2,fma"))) inline __m256 amplitudeSine8(__m256 x) {
@@ -48,12 +48,11 @@ __attribute__((target("avx2,fma"))) inline __m256 amplitudeSine8(__m256 x) {
   __m256 r = _mm256_fnmadd_ps(j, _mm256_set1_ps(kPiHi), x);  // exact
   r = _mm256_fnmadd_ps(j, _mm256_set1_ps(kPiLo), r);
   const __m256 z = _mm256_mul_ps(r, r);
-  __m256 p = _mm256_fmadd_ps(z, _mm256_set1_ps(P5), _mm256_set1_ps(P4));
-  p = _mm256_fmadd_ps(z, p, _mm256_set1_ps(P3));
-  p = _mm256_fmadd_ps(z, p, _mm256_set1_ps(P2));
-  p = _mm256_fmadd_ps(z, p, _mm256_set1_ps(P1));
-  const __m256 amplitudeR = _mm256_mul_ps(r, _mm256_set1_ps(kAmplitude));
-  const __m256 s = _mm256_fmadd_ps(_mm256_mul_ps(z, amplitudeR), p, amplitudeR);
+  __m256 q = _mm256_fmadd_ps(z, _mm256_set1_ps(Q4), _mm256_set1_ps(Q3));
+  q = _mm256_fmadd_ps(z, q, _mm256_set1_ps(Q2));
+  q = _mm256_fmadd_ps(z, q, _mm256_set1_ps(Q1));
+  q = _mm256_fmadd_ps(z, q, _mm256_set1_ps(kAmplitude));
+  const __m256 s = _mm256_mul_ps(r, q);
   // Odd j: the sign bit of j + 2^23 (whose last bit is j's) flips the result.
   const __m256i odd = _mm256_slli_epi32(_mm256_castps_si256(_mm256_add_ps(j, _mm256_set1_ps(0x1p23f))), 31);
   return _mm256_xor_ps(s, _mm256_castsi256_ps(odd));
