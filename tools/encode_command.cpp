@@ -11,7 +11,7 @@
 #include "tools/cli_support.h"
 #include "tools/command_options.h"
 #include "tools/commands.h"
-#include "tools/picture_period.h"
+#include "tools/picture_bitmap.h"
 
 namespace kal {
 namespace {
@@ -48,10 +48,13 @@ int encode(int argc, char** argv) {
   const long repeat = args.intValue("--repeat", 1, 1, 10000);
 
   // Read every picture before the output file is created, so a bad picture
-  // leaves nothing behind. Qt's image reader needs no application object and
-  // no display. Sent once, each picture is modulated into the same buffer just
-  // before it is written, so the signal never sits in memory whole; sent more
-  // than once, the periods are kept rather than made again.
+  // leaves nothing behind (pictureBitmap: plain PNG pictures without Qt,
+  // others with Qt's image reader, which needs no application object and no
+  // display; in kalvox a picture that is not plain hands the command to
+  // kalvox-pictures before anything is written). Sent once, each picture is
+  // modulated into the same buffer just before it is written, so the signal
+  // never sits in memory whole; sent more than once, the periods are kept
+  // rather than made again.
   for (const std::string& path : args.positional) cli::refuseSameFile(*output, path);
   std::vector<std::vector<std::uint8_t>> bitmaps;
   bitmaps.reserve(args.positional.size());
