@@ -11,7 +11,6 @@
 #include "tools/cli_support.h"
 #include "tools/command_options.h"
 #include "tools/commands.h"
-#include "tools/ordered_periods.h"
 #include "tools/picture_bitmap.h"
 
 namespace kal {
@@ -53,17 +52,17 @@ int encode(int argc, char** argv) {
   // others with Qt's image reader, which needs no application object and no
   // display; in kalvox a picture that is not plain hands the command to
   // kalvox-pictures before anything is written). Sent once, each picture is
-  // modulated just before it is written (two at once with a second core), so
-  // the signal never sits in memory whole; sent more than once, the periods
-  // are kept rather than made again.
+  // modulated into the same buffer just before it is written, so the signal
+  // never sits in memory whole; sent more than once, the periods are kept
+  // rather than made again.
   for (const std::string& path : args.positional) cli::refuseSameFile(*output, path);
   std::vector<std::vector<std::uint8_t>> bitmaps;
   bitmaps.reserve(args.positional.size());
   for (const std::string& path : args.positional) bitmaps.push_back(pictureBitmap(path));
   std::vector<std::vector<std::int16_t>> periods;
   if (repeat > 1) {
-    periods.reserve(bitmaps.size());
-    forEachPeriod(bitmaps, [&](const std::vector<std::int16_t>& period) { periods.push_back(period); });
+    periods.resize(bitmaps.size());
+    for (std::size_t i = 0; i < bitmaps.size(); ++i) modulateBitmap(bitmaps[i], periods[i]);
   }
 
   try {
@@ -74,16 +73,17 @@ int encode(int argc, char** argv) {
       cli::checkStopped();
       writer.writeSilence(kTxSamplesPerPicture);
     }
-    auto write = [&](const std::vector<std::int16_t>& period) {
-      cli::checkStopped();
-      writer.write(period);
-    };
-    if (repeat > 1) {
-      for (long r = 0; r < repeat; ++r) {
-        for (const auto& period : periods) write(period);
+    std::vector<std::int16_t> period;
+    for (long r = 0; r < repeat; ++r) {
+      for (std::size_t i = 0; i < bitmaps.size(); ++i) {
+        cli::checkStopped();
+        if (repeat > 1) {
+          writer.write(periods[i]);
+        } else {
+          modulateBitmap(bitmaps[i], period);
+          writer.write(period);
+        }
       }
-    } else {
-      forEachPeriod(bitmaps, write);
     }
     writer.commit();
     std::printf("kalvox encode: %s: %ld picture period%s, %lld samples at %ld samples/s\n", output->c_str(), total,
