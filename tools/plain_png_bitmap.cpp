@@ -207,9 +207,12 @@ bool decodePlainPng(const std::uint8_t* file, std::size_t size, std::uint8_t* bi
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> plainPngBitmap(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  // Only a regular file is opened: opening a FIFO would wait for a writer, and
+  // opening a device may do something.
   struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::nullopt;
   std::vector<std::uint8_t> file;
   bool read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMostPlainPngBytes;
   if (read) {

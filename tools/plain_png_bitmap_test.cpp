@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -218,7 +219,10 @@ TEST_F(PlainPngBitmapTest, DeclinesDamagedFilesAndOthersSilently) {
       writeBytes("words.png", {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e', '\n'}),
       path("missing.png"),
       dir_.string(),
+      path("fifo.png"),  // not opened: opening it would wait for a writer
+      "/dev/zero",
   };
+  ASSERT_EQ(::mkfifo(path("fifo.png").c_str(), 0600), 0);
   for (const std::string& file : files) {
     SCOPED_TRACE(file);
     testing::internal::CaptureStderr();
