@@ -6,10 +6,13 @@
 
 namespace kal {
 
+void modulateBitmap(const std::vector<std::uint8_t>& bitmap, std::span<std::int16_t, kTxSamplesPerPicture> period) {
+  modulate(std::span<const std::uint8_t, kCaptureBitmapBytes>(bitmap.data(), bitmap.size()), period);
+}
+
 void modulateBitmap(const std::vector<std::uint8_t>& bitmap, std::vector<std::int16_t>& period) {
   period.resize(kTxSamplesPerPicture);
-  modulate(std::span<const std::uint8_t, kCaptureBitmapBytes>(bitmap.data(), bitmap.size()),
-           std::span<std::int16_t, kTxSamplesPerPicture>(period.data(), period.size()));
+  modulateBitmap(bitmap, std::span<std::int16_t, kTxSamplesPerPicture>(period.data(), period.size()));
 }
 
 }  // namespace kal

@@ -6,8 +6,11 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
+
+#include "formats/picture_signal.h"
 
 namespace kal {
 
@@ -18,8 +21,9 @@ namespace kal {
 // cannot be read (or, in kalvox, HandToHelper for a picture that is not plain).
 std::vector<std::uint8_t> pictureBitmap(const std::string& path);
 
-// Fills `period` (kTxSamplesPerPicture samples) with the picture period of
-// `bitmap`, a capture bitmap from pictureBitmap.
+// Fills `period` with the picture period of `bitmap`, a capture bitmap from
+// pictureBitmap; the vector is sized to kTxSamplesPerPicture samples first.
+void modulateBitmap(const std::vector<std::uint8_t>& bitmap, std::span<std::int16_t, kTxSamplesPerPicture> period);
 void modulateBitmap(const std::vector<std::uint8_t>& bitmap, std::vector<std::int16_t>& period);
 
 }  // namespace kal
