@@ -1,11 +1,9 @@
-// The capture bitmap of a plain PNG picture, decoded with zlib alone: no
+// The capture bitmap of a plain PNG picture, read with libpng alone: no
 // window toolkit is loaded, so kalvox encodes such pictures itself. Plain
 // means 96 x 128 pixels of 8-bit RGB, RGB with alpha, grey, grey with alpha
-// or a palette, not interlaced, without transparency chunks; for these the
-// bytes are exactly those Qt's reader and conversion give (alpha dropped;
-// plain_png_bitmap_test.cpp). Every other picture, and any file with a fault
-// (a wrong checksum, a damaged stream, a palette index past the palette), is
-// declined and left to Qt.
+// or a palette; for these the bytes are exactly those Qt's reader and
+// conversion give (plain_png_bitmap_test.cpp). Every other picture, and any
+// file libpng finds fault with, is declined and left to Qt.
 #pragma once
 
 #include <cstdint>

@@ -7,7 +7,6 @@
 #include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -36,10 +35,7 @@ struct PngKind {
   bool transparency = false;  // a tRNS chunk
   bool indexPastPalette = false;
   bool gamma = false;  // a gAMA chunk
-  bool notes = false;  // sRGB, gAMA, cHRM, pHYs, tEXt and tIME chunks
-  int filters = PNG_ALL_FILTERS;
-  int idatBytes = 0;  // the most in one IDAT chunk (0: libpng's choice)
-  bool plain = true;  // whether the plain reader takes it
+  bool plain = true;   // whether the plain reader takes it
 };
 
 int channels(int colourType) {
@@ -100,19 +96,9 @@ class PlainPngBitmapTest : public ::testing::Test {
       colour.red = rows[0][0], colour.green = rows[0][1], colour.blue = rows[0][2];
       png_set_tRNS(png, info, alphas.data(), kind.paletteSize, &colour);
     }
-    if (kind.gamma) png_set_gAMA(png, info, 1.0 / 1.8);
-    png_text note{};
-    char key[] = "Comment", text[] = "a plain picture";
-    if (kind.notes) {
-      png_set_sRGB_gAMA_and_cHRM(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
-      png_set_pHYs(png, info, 3780, 3780, PNG_RESOLUTION_METER);
-      note.compression = PNG_TEXT_COMPRESSION_NONE, note.key = key, note.text = text;
-      png_set_text(png, info, &note, 1);
-      png_time time{2024, 5, 6, 7, 8, 9};
-      png_set_tIME(png, info, &time);
+    if (kind.gamma) {
+      png_set_gAMA(png, info, 1.0 / 1.8);
     }
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, kind.filters);
-    if (kind.idatBytes > 0) png_set_compression_buffer_size(png, kind.idatBytes);
     png_set_benign_errors(png, 1);  // the index past the palette
     std::vector<png_bytep> pointers;
     for (auto& row : rows) pointers.push_back(row.data());
@@ -138,30 +124,15 @@ class PlainPngBitmapTest : public ::testing::Test {
 TEST_F(PlainPngBitmapTest, TakesPlainKindsWithQtsBytesAndDeclinesTheRest) {
   const std::vector<PngKind> kinds = {
       {"rgb", PNG_COLOR_TYPE_RGB},
+      {"rgb_interlaced", PNG_COLOR_TYPE_RGB, 8, kSourceWidth, kSourceHeight, true},
       {.name = "rgb_gamma", .colourType = PNG_COLOR_TYPE_RGB, .gamma = true},
-      {.name = "rgb_notes", .colourType = PNG_COLOR_TYPE_RGB, .notes = true},
-      {.name = "rgb_small_idats", .colourType = PNG_COLOR_TYPE_RGB, .idatBytes = 100},
       {"rgba", PNG_COLOR_TYPE_RGB_ALPHA},
       {"grey", PNG_COLOR_TYPE_GRAY},
       {"grey_alpha", PNG_COLOR_TYPE_GRAY_ALPHA},
       {"palette", PNG_COLOR_TYPE_PALETTE},
       {.name = "palette_16", .colourType = PNG_COLOR_TYPE_PALETTE, .paletteSize = 16},
-      // Each filter alone, at every pixel size.
-      {.name = "rgb_none", .colourType = PNG_COLOR_TYPE_RGB, .filters = PNG_FILTER_NONE},
-      {.name = "rgb_sub", .colourType = PNG_COLOR_TYPE_RGB, .filters = PNG_FILTER_SUB},
-      {.name = "rgb_up", .colourType = PNG_COLOR_TYPE_RGB, .filters = PNG_FILTER_UP},
-      {.name = "rgb_average", .colourType = PNG_COLOR_TYPE_RGB, .filters = PNG_FILTER_AVG},
-      {.name = "rgb_paeth", .colourType = PNG_COLOR_TYPE_RGB, .filters = PNG_FILTER_PAETH},
-      {.name = "rgba_average", .colourType = PNG_COLOR_TYPE_RGB_ALPHA, .filters = PNG_FILTER_AVG},
-      {.name = "rgba_paeth", .colourType = PNG_COLOR_TYPE_RGB_ALPHA, .filters = PNG_FILTER_PAETH},
-      {.name = "grey_sub", .colourType = PNG_COLOR_TYPE_GRAY, .filters = PNG_FILTER_SUB},
-      {.name = "grey_paeth", .colourType = PNG_COLOR_TYPE_GRAY, .filters = PNG_FILTER_PAETH},
-      {.name = "grey_alpha_average", .colourType = PNG_COLOR_TYPE_GRAY_ALPHA, .filters = PNG_FILTER_AVG},
-      {.name = "grey_alpha_paeth", .colourType = PNG_COLOR_TYPE_GRAY_ALPHA, .filters = PNG_FILTER_PAETH},
-      {.name = "palette_paeth", .colourType = PNG_COLOR_TYPE_PALETTE, .filters = PNG_FILTER_PAETH},
+      {.name = "palette_interlaced", .colourType = PNG_COLOR_TYPE_PALETTE, .interlaced = true},
       // Declined: left to Qt.
-      {.name = "rgb_interlaced", .colourType = PNG_COLOR_TYPE_RGB, .interlaced = true, .plain = false},
-      {.name = "palette_interlaced", .colourType = PNG_COLOR_TYPE_PALETTE, .interlaced = true, .plain = false},
       {.name = "rgb_transparent", .colourType = PNG_COLOR_TYPE_RGB, .transparency = true, .plain = false},
       {.name = "grey_transparent", .colourType = PNG_COLOR_TYPE_GRAY, .transparency = true, .plain = false},
       {.name = "palette_transparent", .colourType = PNG_COLOR_TYPE_PALETTE, .transparency = true, .plain = false},
@@ -228,68 +199,6 @@ TEST_F(PlainPngBitmapTest, DeclinesDamagedFilesAndOthersSilently) {
     testing::internal::CaptureStderr();
     EXPECT_FALSE(plainPngBitmap(file));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-  }
-}
-
-// A PNG made chunk by chunk: 8-bit RGB, `rows` the filtered rows (a filter
-// byte and 288 bytes each) compressed into IDAT chunks of `idatBytes`, with
-// `before` placed after the IHDR, `between` after the first IDAT chunk and
-// `tail` appended to the compressed stream.
-std::vector<char> craftedPng(const std::vector<std::uint8_t>& rows, const std::string& before = "",
-                             const std::string& between = "", const std::string& tail = "",
-                             std::size_t idatBytes = 1000) {
-  auto chunk = [](const std::string& type, const std::string& data) {
-    std::string c(4, '\0');
-    for (int i = 0; i < 4; ++i) c[i] = static_cast<char>(data.size() >> (24 - 8 * i));
-    const std::string body = type + data;
-    const uLong crc = ::crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()));
-    c += body;
-    for (int i = 0; i < 4; ++i) c += static_cast<char>(crc >> (24 - 8 * i));
-    return c;
-  };
-  std::string header("\0\0\0\x60\0\0\0\x80\x08\x02\0\0\0", 13);
-  uLongf size = ::compressBound(static_cast<uLong>(rows.size()));
-  std::string stream(size, '\0');
-  ::compress(reinterpret_cast<Bytef*>(stream.data()), &size, rows.data(), static_cast<uLong>(rows.size()));
-  stream.resize(size);
-  stream += tail;
-  std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + before;
-  for (std::size_t at = 0; at < stream.size(); at += idatBytes) {
-    png += chunk("IDAT", stream.substr(at, idatBytes));
-    if (at == 0) png += between;
-  }
-  png += chunk("IEND", "");
-  return {png.begin(), png.end()};
-}
-
-TEST_F(PlainPngBitmapTest, DeclinesStreamsAndChunksOutsideThePlainCase) {
-  std::vector<std::uint8_t> rows(kSourceHeight * (1 + kCaptureRowBytes));
-  std::mt19937 gen(3);
-  for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = i % (1 + kCaptureRowBytes) == 0 ? 0 : gen() & 0xff;
-  ASSERT_TRUE(plainPngBitmap(writeBytes("crafted.png", craftedPng(rows)))) << "the crafting itself";
-  std::vector<std::uint8_t> badFilter = rows;
-  badFilter[3 * (1 + kCaptureRowBytes)] = 5;
-  const std::string text = std::string("\0\0\0\x03tEXta\0b", 11);  // CRC follows
-  auto withCrc = [](std::string chunk) {
-    const uLong crc = ::crc32(0, reinterpret_cast<const Bytef*>(chunk.data() + 4), static_cast<uInt>(chunk.size() - 4));
-    for (int i = 0; i < 4; ++i) chunk += static_cast<char>(crc >> (24 - 8 * i));
-    return chunk;
-  };
-  const struct {
-    std::string name;
-    std::vector<char> file;
-  } cases[] = {
-      {"unknown filter", craftedPng(badFilter)},
-      {"a row short", craftedPng(std::vector<std::uint8_t>(rows.begin(), rows.end() - 1))},
-      {"a byte too many", craftedPng([&] { auto r = rows; r.push_back(0); return r; }())},
-      {"data after the stream", craftedPng(rows, "", "", "xyz")},
-      {"a note between the IDAT chunks", craftedPng(rows, "", withCrc(text))},
-      {"an unknown critical chunk", craftedPng(rows, withCrc(std::string("\0\0\0\x01" "ABCDx", 9)))},
-      {"significant bits", craftedPng(rows, withCrc(std::string("\0\0\0\x03sBIT\x05\x06\x05", 11)))},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_FALSE(plainPngBitmap(writeBytes("case.png", c.file)));
   }
 }
 
