@@ -40,7 +40,13 @@ int runCommandByName(std::span<const Command> commands, int argc, char** argv) {
     const bool useHelper =
         c.helper != nullptr && (c.run == nullptr || (c.needsHelper != nullptr && c.needsHelper(argc - 1, argv + 1)));
     if (useHelper) executeHelper(c, argv);
-    return c.run(argc - 1, argv + 1);
+    try {
+      return c.run(argc - 1, argv + 1);
+    } catch (const HandToHelper&) {
+      if (c.helper == nullptr) throw;
+      std::fflush(nullptr);
+      executeHelper(c, argv);
+    }
   }
   return -1;
 }

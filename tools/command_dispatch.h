@@ -18,9 +18,16 @@ struct Command {
   int (*run)(int argc, char** argv);  // in this program; nullptr: only in `helper`
   const char* helper = nullptr;       // the helper program that has the command, if any
   // With both `run` and `helper`: whether this run of the command needs the
-  // helper (given the command's argv); nullptr: never.
+  // helper (given the command's argv); nullptr: never. A command may still
+  // hand itself over once running (HandToHelper).
   bool (*needsHelper)(int argc, char** argv) = nullptr;
 };
+
+// Thrown by a command running in this program to hand the whole command to
+// its helper instead, before the command has written anything (kalvox's
+// encode, given a picture only Qt reads). Not a std::exception, so that
+// cli::runCommand lets it through.
+struct HandToHelper {};
 
 // Runs argv[1] from `commands` with argv + 1: in this program, or by executing
 // its helper with the same argv. Returns the exit status; -1 when argv[1] is

@@ -1,6 +1,6 @@
 // The subcommands of kalvox. Each takes its own argv, argv[0] being the
 // command name, and returns the process exit status (0 ok, 2 bad input).
-// kalvox itself links decode and channel; the helper programs the rest
+// kalvox itself links decode, encode and channel; the helper programs the rest
 // (command_dispatch.h).
 #pragma once
 

@@ -1,6 +1,8 @@
 // kalvox encode: pictures to a WAV file of the picture signal, one picture
 // period (61440 samples at 48000/s) per picture.
+#include <algorithm>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -11,12 +13,37 @@
 #include "tools/cli_support.h"
 #include "tools/command_options.h"
 #include "tools/commands.h"
-#include "tools/picture_period.h"
+#include "tools/picture_bitmap.h"
 
 namespace kal {
 namespace {
 
 using cli::fail;
+
+// Picture periods gathered in one reused buffer and handed to the writer a few
+// at a time: the kernel takes a megabyte in one write for less than in eight.
+class PeriodBatches {
+ public:
+  static constexpr std::size_t kPeriods = 8;
+
+  explicit PeriodBatches(SoundFileWriter& writer) : writer_(writer), samples_(kPeriods * kTxSamplesPerPicture) {}
+
+  // Room for the next period, in order; a full batch is written first.
+  std::span<std::int16_t, kTxSamplesPerPicture> next() {
+    if (count_ == kPeriods) flush();
+    return std::span<std::int16_t, kTxSamplesPerPicture>(samples_.data() + count_++ * kTxSamplesPerPicture,
+                                                         kTxSamplesPerPicture);
+  }
+  void flush() {
+    writer_.write(std::span<const std::int16_t>(samples_.data(), count_ * kTxSamplesPerPicture));
+    count_ = 0;
+  }
+
+ private:
+  SoundFileWriter& writer_;
+  std::vector<std::int16_t> samples_;
+  std::size_t count_ = 0;
+};
 
 constexpr const char* kUsage =
     "usage: kalvox encode PICTURE... -o OUT.wav [--rate 48000|9600] [--lead N] [--repeat N]\n"
@@ -48,10 +75,13 @@ int encode(int argc, char** argv) {
   const long repeat = args.intValue("--repeat", 1, 1, 10000);
 
   // Read every picture before the output file is created, so a bad picture
-  // leaves nothing behind. Qt's image reader needs no application object and
-  // no display. Sent once, each picture is modulated into the same buffer just
-  // before it is written, so the signal never sits in memory whole; sent more
-  // than once, the periods are kept rather than made again.
+  // leaves nothing behind (pictureBitmap: plain PNG pictures without Qt,
+  // others with Qt's image reader, which needs no application object and no
+  // display; in kalvox a picture that is not plain hands the command to
+  // kalvox-pictures before anything is written). Sent once, each picture is
+  // modulated into a reused batch buffer just before it is written, so the
+  // signal never sits in memory whole; sent more than once, the periods are
+  // kept rather than made again.
   for (const std::string& path : args.positional) cli::refuseSameFile(*output, path);
   std::vector<std::vector<std::uint8_t>> bitmaps;
   bitmaps.reserve(args.positional.size());
@@ -66,22 +96,22 @@ int encode(int argc, char** argv) {
     const long total = lead + repeat * static_cast<long>(bitmaps.size());
     SoundFileWriter writer(*output, kTxSampleRate, static_cast<int>(*rate),
                            static_cast<std::int64_t>(total) * kTxSamplesPerPicture);
+    PeriodBatches batches(writer);
     for (long l = 0; l < lead; ++l) {
       cli::checkStopped();
-      writer.writeSilence(kTxSamplesPerPicture);
+      std::ranges::fill(batches.next(), std::int16_t{0});
     }
-    std::vector<std::int16_t> period;
     for (long r = 0; r < repeat; ++r) {
       for (std::size_t i = 0; i < bitmaps.size(); ++i) {
         cli::checkStopped();
         if (repeat > 1) {
-          writer.write(periods[i]);
+          std::ranges::copy(periods[i], batches.next().begin());
         } else {
-          modulateBitmap(bitmaps[i], period);
-          writer.write(period);
+          modulateBitmap(bitmaps[i], batches.next());
         }
       }
     }
+    batches.flush();
     writer.commit();
     std::printf("kalvox encode: %s: %ld picture period%s, %lld samples at %ld samples/s\n", output->c_str(), total,
                 total == 1 ? "" : "s", static_cast<long long>(writer.fileSamples()), *rate);

@@ -13,6 +13,8 @@
 
 #include "formats/picture_signal.h"
 #include "platform/sound_file/sound_file_reader.h"
+#include "tools/picture_bitmap.h"
+#include "tools/plain_png_bitmap.h"
 #include "transmitter/signal/modulator.h"
 
 #include "tools/kalvox_command_test.h"
@@ -101,6 +103,35 @@ TEST_F(EncodeCommandTest, PicturesAreSentAsTheTransmitterGrabsThem) {
     SCOPED_TRACE(picture);
     ASSERT_EQ(kalvox("encode '" + picture + "' -o '" + path("p.wav") + "'"), 0) << lastError_;
     EXPECT_EQ(SoundFileReader(path("p.wav"), kTxSampleRate).readAll(), expected);
+  }
+}
+
+TEST_F(EncodeCommandTest, ManyPicturesComeInOrderAfterTheLead) {
+  // More pictures than the writer gathers at once, and not a multiple of it.
+  std::vector<std::string> files;
+  std::vector<std::vector<std::int16_t>> periods;
+  const std::vector<std::string> names = {"landscape", "portrait", "bars", "shapes"};
+  for (const std::string& name : names) {
+    ASSERT_EQ(kalvox("testpicture " + name + " '" + path(name + ".png") + "'"), 0) << lastError_;
+  }
+  std::string pictures;
+  for (int i = 0; i < 11; ++i) {
+    files.push_back(path(names[i % names.size()] + ".png"));
+    pictures += "'" + files.back() + "' ";
+    const auto bitmap = plainPngBitmap(files.back());
+    ASSERT_TRUE(bitmap);
+    periods.emplace_back();
+    modulateBitmap(*bitmap, periods.back());
+  }
+  for (const int repeat : {1, 2}) {
+    SCOPED_TRACE(repeat);
+    std::vector<std::int16_t> expected(kTxSamplesPerPicture, 0);  // the lead
+    for (int r = 0; r < repeat; ++r) {
+      for (const auto& period : periods) expected.insert(expected.end(), period.begin(), period.end());
+    }
+    ASSERT_EQ(kalvox("encode " + pictures + "-o many.wav --lead 1 --repeat " + std::to_string(repeat)), 0)
+        << lastError_;
+    EXPECT_EQ(SoundFileReader(path("many.wav"), kTxSampleRate).readAll(), expected);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,25 @@ TEST_F(HelperProgramsTest, MissingHelperIsOneLineError) {
     EXPECT_EQ(std::count(lastError_.begin(), lastError_.end(), '\n'), 1) << c.args << ": " << lastError_;
   }
   EXPECT_EQ(kalvox("decode --help"), 0);
+}
+
+// kalvox encodes plain PNG pictures itself, the same bytes as its helper
+// would; a picture only Qt reads hands the command over before anything is
+// written.
+TEST_F(HelperProgramsTest, PlainPngPicturesAreEncodedWithoutTheHelper) {
+  ASSERT_EQ(kalvox("testcard card.png"), 0) << lastError_;
+  ASSERT_EQ(kalvox("encode card.png card.png -o full.wav"), 0) << lastError_;
+  std::ofstream(path("card.ppm")) << "P6\n96 128\n255\n" << std::string(96 * 128 * 3, '\x40');
+  fs::create_directories(dir_ / "bin");
+  fs::copy_file(kalvox_, dir_ / "bin/kalvox");
+  kalvox_ = dir_ / "bin/kalvox";
+  ASSERT_EQ(kalvox("encode card.png card.png -o alone.wav"), 0) << lastError_;
+  EXPECT_EQ(slurp(path("alone.wav")), slurp(path("full.wav")));
+  EXPECT_EQ(kalvox("encode card.png card.ppm -o mixed.wav"), 2);
+  EXPECT_NE(lastError_.find("cannot run the helper program " + (dir_ / "lib/kalvox/kalvox-pictures").string()),
+            std::string::npos)
+      << lastError_;
+  EXPECT_FALSE(fs::exists(path("mixed.wav")));
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
   constexpr const char* kVideo = "kalvox-video";        // FFmpeg and Qt's pictures
   constexpr const char* kRadio = "kalvox-radio";        // Qt Multimedia and hamlib
   static constexpr kal::Command kCommands[] = {
-      {"encode", nullptr, kPictures},  {"decode", kal::runDecode, kPictures, kal::decodeWritesPictures},
+      {"encode", kal::runEncode, kPictures},  {"decode", kal::runDecode, kPictures, kal::decodeWritesPictures},
       {"view", nullptr, kVideo},       {"testcard", nullptr, kPictures},
       {"channel", kal::runChannel},    {"testpicture", nullptr, kPictures},
       {"compare", nullptr, kPictures}, {"send", nullptr, kRadio},

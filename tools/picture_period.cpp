@@ -11,12 +11,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <span>
 
 #include "formats/picture_signal.h"
 #include "platform/files/file_checks.h"
 #include "tools/cli_support.h"
-#include "transmitter/signal/modulator.h"
+#include "tools/plain_png_bitmap.h"
 
 namespace kal {
 namespace {
@@ -145,7 +144,7 @@ std::vector<std::uint8_t> captureBitmapOfRgb32(const QImage& source) {
 
 }  // namespace
 
-std::vector<std::uint8_t> pictureBitmap(const std::string& path) {
+std::vector<std::uint8_t> qtPictureBitmap(const std::string& path) {
   const QImage image = readPicture(path);
   if (image.format() == QImage::Format_RGB32 && image.width() == kSourceWidth && image.height() == kSourceHeight) {
     return captureBitmapOfRgb32(image);
@@ -153,10 +152,9 @@ std::vector<std::uint8_t> pictureBitmap(const std::string& path) {
   return captureBitmapOf(sourcePicture(image));
 }
 
-void modulateBitmap(const std::vector<std::uint8_t>& bitmap, std::vector<std::int16_t>& period) {
-  period.resize(kTxSamplesPerPicture);
-  modulate(std::span<const std::uint8_t, kCaptureBitmapBytes>(bitmap.data(), bitmap.size()),
-           std::span<std::int16_t, kTxSamplesPerPicture>(period.data(), period.size()));
+std::vector<std::uint8_t> pictureBitmap(const std::string& path) {
+  if (auto bitmap = plainPngBitmap(path)) return std::move(*bitmap);
+  return qtPictureBitmap(path);
 }
 
 std::vector<std::int16_t> picturePeriod(const std::string& path) {

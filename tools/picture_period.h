@@ -1,26 +1,22 @@
 // One picture file made into one picture period of the signal, as the
-// transmitter would send it; shared by the commands that send pictures.
+// transmitter would send it; shared by the helper programs' commands that
+// send pictures.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "tools/picture_bitmap.h"
+
 namespace kal {
 
-// The 61440 samples of the picture in `path`. A picture of 96 x 128 pixels is
-// sent as it stands; any other size is scaled to the transmitter's picture
-// area, whose middle 96 columns are sent. Throws cli::CommandError naming the
-// file when it cannot be read.
+// The 61440 samples of the picture in `path` (pictureBitmap, modulated).
 std::vector<std::int16_t> picturePeriod(const std::string& path);
 
-// The picture in `path` as the modulator takes it: the 96 x 128 capture
-// bitmap (kCaptureBitmapBytes), after the same scaling as picturePeriod. Throws
-// like picturePeriod.
-std::vector<std::uint8_t> pictureBitmap(const std::string& path);
-
-// Fills `period` (kTxSamplesPerPicture samples) with the picture period of
-// `bitmap`, a capture bitmap from pictureBitmap.
-void modulateBitmap(const std::vector<std::uint8_t>& bitmap, std::vector<std::int16_t>& period);
+// The capture bitmap of the picture in `path` as Qt reads, converts and
+// scales it: what pictureBitmap gives for any picture that is not plain.
+// Throws like pictureBitmap.
+std::vector<std::uint8_t> qtPictureBitmap(const std::string& path);
 
 }  // namespace kal
