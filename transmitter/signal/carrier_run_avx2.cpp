@@ -61,18 +61,17 @@ inline double exactSum(double acc, float phase) {
 // acc + c is rounded to a double with an error below 2^-37 (|acc + c| < 2^16),
 // which cannot carry it across a half 2^-30 away. So those lanes add the whole
 // number nearest a; the others take the double form with the sum as it is.
-// Eight lanes of addRoundedWhole: the sums updated where a is sure, the
-// lanes that are not in the mask returned (the sums before, in `before`).
-__attribute__((target("avx2,fma"), always_inline)) inline int addRoundedEight(const float* phases, float* sums,
-                                                                              __m256& before) {
+// Eight lanes of addRoundedWhole: the sums updated where a is sure; the
+// lanes that are not are set in the mask returned (the sums before, in `before`).
+__attribute__((target("avx2,fma"), always_inline)) inline __m256 addRoundedEight(const float* phases, float* sums,
+                                                                                 __m256& before) {
   constexpr int kRound = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
   const __m256 a = sine8::amplitudeSine8(_mm256_loadu_ps(phases));
   const __m256 whole = _mm256_round_ps(a, kRound);
   const __m256 fromWhole = _mm256_and_ps(_mm256_sub_ps(a, whole), _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff)));
-  const int unsure = _mm256_movemask_ps(_mm256_cmp_ps(fromWhole, _mm256_set1_ps(sine8::kSafeFromHalf), _CMP_GT_OQ));
   before = _mm256_loadu_ps(sums);
   _mm256_storeu_ps(sums, _mm256_add_ps(before, whole));  // exact
-  return unsure;
+  return _mm256_cmp_ps(fromWhole, _mm256_set1_ps(sine8::kSafeFromHalf), _CMP_GT_OQ);
 }
 
 // The lanes of a block of eight that the single-precision value left unsure.
@@ -86,18 +85,19 @@ __attribute__((target("avx2,fma"))) void addUnsure(const float* phases, float* s
 
 __attribute__((target("avx2,fma"))) void addRoundedWhole(const float* phases, float* sums, int count) {
   int n = 0;
-  for (; n + 16 <= count; n += 16) {  // two blocks, one test for both
+  for (; n + 16 <= count; n += 16) {  // two blocks, their masks joined for one test
     __m256 before0, before1;
-    const int unsure0 = addRoundedEight(phases + n, sums + n, before0);
-    const int unsure1 = addRoundedEight(phases + n + 8, sums + n + 8, before1);
-    if ((unsure0 | unsure1) != 0) {
-      if (unsure0 != 0) addUnsure(phases + n, sums + n, before0, unsure0);
-      if (unsure1 != 0) addUnsure(phases + n + 8, sums + n + 8, before1, unsure1);
+    const __m256 unsure0 = addRoundedEight(phases + n, sums + n, before0);
+    const __m256 unsure1 = addRoundedEight(phases + n + 8, sums + n + 8, before1);
+    if (_mm256_movemask_ps(_mm256_or_ps(unsure0, unsure1)) != 0) {
+      const int lanes0 = _mm256_movemask_ps(unsure0), lanes1 = _mm256_movemask_ps(unsure1);
+      if (lanes0 != 0) addUnsure(phases + n, sums + n, before0, lanes0);
+      if (lanes1 != 0) addUnsure(phases + n + 8, sums + n + 8, before1, lanes1);
     }
   }
   for (; n + 8 <= count; n += 8) {
     __m256 before;
-    const int unsure = addRoundedEight(phases + n, sums + n, before);
+    const int unsure = _mm256_movemask_ps(addRoundedEight(phases + n, sums + n, before));
     if (unsure != 0) addUnsure(phases + n, sums + n, before, unsure);
   }
   for (; n < count; ++n) sums[n] = static_cast<float>(exactSum(sums[n], phases[n]));
