@@ -192,7 +192,7 @@ float synthesiseRun(float phi, float frequency, int count, double* sums, double 
   return synthesiseRunPortable(phi, frequency, count, sums, amplitude, scratch);
 }
 
-float synthesiseRunWhole(float phi, float frequency, int count, std::int32_t* sums, double* scratch,
+float synthesiseRunWhole(float phi, float frequency, int count, float* sums, double* scratch,
                          [[maybe_unused]] phase_turns::TurnsMemory* memory) {
   if (count <= 0) return phi;
 #if KAL_X86_KERNELS
@@ -202,7 +202,7 @@ float synthesiseRunWhole(float phi, float frequency, int count, std::int32_t* su
   double* wide = scratch + count + 1;
   for (int n = 0; n < count; ++n) wide[n] = sums[n];
   phi = synthesiseRun(phi, frequency, count, wide, kCarrierAmplitude, scratch);
-  for (int n = 0; n < count; ++n) sums[n] = static_cast<std::int32_t>(wide[n]);
+  for (int n = 0; n < count; ++n) sums[n] = static_cast<float>(wide[n]);
   return phi;
 }
 

@@ -16,11 +16,11 @@ struct TurnsMemory;
 // `scratch` holds at least count + 1 doubles.
 float synthesiseRun(float phi, float frequency, int count, double* sums, double amplitude, double* scratch);
 
-// The same at amplitude 1200 (the carriers') for sums held as 32-bit whole
-// numbers, with the same results. `scratch` holds at least 2 * count + 1
+// The same at amplitude 1200 (the carriers') for sums held as whole numbers
+// in single precision (below 2^16 in size: exact), with the same results. `scratch` holds at least 2 * count + 1
 // doubles. `memory` (turns_memory.h; may be null) lets the lines of one
 // picture share the work that depends on the frequency alone.
-float synthesiseRunWhole(float phi, float frequency, int count, std::int32_t* sums, double* scratch,
+float synthesiseRunWhole(float phi, float frequency, int count, float* sums, double* scratch,
                          phase_turns::TurnsMemory* memory = nullptr);
 
 }  // namespace kal

@@ -51,7 +51,8 @@ inline double exactSum(double acc, float phase) {
 }
 
 // sums[n] = nearest(sums[n] + 1200 sin1(phases[n])), eight at a time, the sums
-// held in 32-bit lanes: the whole number nearest the single-precision 1200 sin
+// held in single-precision lanes (whole numbers below 2^16 in size: exact, and
+// so is adding one to another): the whole number nearest the single-precision 1200 sin
 // is added where it is certain to be the same, the double form computed where
 // it is not. A sum is a whole number below 2^16 in size, and where the single-precision value a is farther than
 // kSafeFromHalf from a half, c = 1200 sin1(phi) lies in the same interval
@@ -60,48 +61,46 @@ inline double exactSum(double acc, float phase) {
 // acc + c is rounded to a double with an error below 2^-37 (|acc + c| < 2^16),
 // which cannot carry it across a half 2^-30 away. So those lanes add the whole
 // number nearest a; the others take the double form with the sum as it is.
-// Eight lanes of addRoundedWhole: the sums updated where a is sure, the
-// lanes that are not in the mask returned (the sums before, in `before`).
-__attribute__((target("avx2,fma"), always_inline)) inline int addRoundedEight(const float* phases, std::int32_t* sums,
-                                                                              __m256i& before) {
+// Eight lanes of addRoundedWhole: the sums updated where a is sure; the
+// lanes that are not are set in the mask returned (the sums before, in `before`).
+__attribute__((target("avx2,fma"), always_inline)) inline __m256 addRoundedEight(const float* phases, float* sums,
+                                                                                 __m256& before) {
   constexpr int kRound = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
   const __m256 a = sine8::amplitudeSine8(_mm256_loadu_ps(phases));
   const __m256 whole = _mm256_round_ps(a, kRound);
   const __m256 fromWhole = _mm256_and_ps(_mm256_sub_ps(a, whole), _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff)));
-  const int unsure = _mm256_movemask_ps(_mm256_cmp_ps(fromWhole, _mm256_set1_ps(sine8::kSafeFromHalf), _CMP_GT_OQ));
-  auto* at = reinterpret_cast<__m256i*>(sums);
-  before = _mm256_loadu_si256(at);
-  _mm256_storeu_si256(at, _mm256_add_epi32(before, _mm256_cvtps_epi32(whole)));  // whole: exact
-  return unsure;
+  before = _mm256_loadu_ps(sums);
+  _mm256_storeu_ps(sums, _mm256_add_ps(before, whole));  // exact
+  return _mm256_cmp_ps(fromWhole, _mm256_set1_ps(sine8::kSafeFromHalf), _CMP_GT_OQ);
 }
 
 // The lanes of a block of eight that the single-precision value left unsure.
-__attribute__((target("avx2,fma"))) void addUnsure(const float* phases, std::int32_t* sums, __m256i before,
-                                                   int unsure) {
-  alignas(32) std::int32_t kept[8];
-  _mm256_store_si256(reinterpret_cast<__m256i*>(kept), before);
+__attribute__((target("avx2,fma"))) void addUnsure(const float* phases, float* sums, __m256 before, int unsure) {
+  alignas(32) float kept[8];
+  _mm256_store_ps(kept, before);
   for (int k = 0; k < 8; ++k) {
-    if (unsure & (1 << k)) sums[k] = static_cast<std::int32_t>(exactSum(kept[k], phases[k]));
+    if (unsure & (1 << k)) sums[k] = static_cast<float>(exactSum(kept[k], phases[k]));
   }
 }
 
-__attribute__((target("avx2,fma"))) void addRoundedWhole(const float* phases, std::int32_t* sums, int count) {
+__attribute__((target("avx2,fma"))) void addRoundedWhole(const float* phases, float* sums, int count) {
   int n = 0;
-  for (; n + 16 <= count; n += 16) {  // two blocks, one test for both
-    __m256i before0, before1;
-    const int unsure0 = addRoundedEight(phases + n, sums + n, before0);
-    const int unsure1 = addRoundedEight(phases + n + 8, sums + n + 8, before1);
-    if ((unsure0 | unsure1) != 0) {
-      if (unsure0 != 0) addUnsure(phases + n, sums + n, before0, unsure0);
-      if (unsure1 != 0) addUnsure(phases + n + 8, sums + n + 8, before1, unsure1);
+  for (; n + 16 <= count; n += 16) {  // two blocks, their masks joined for one test
+    __m256 before0, before1;
+    const __m256 unsure0 = addRoundedEight(phases + n, sums + n, before0);
+    const __m256 unsure1 = addRoundedEight(phases + n + 8, sums + n + 8, before1);
+    if (_mm256_movemask_ps(_mm256_or_ps(unsure0, unsure1)) != 0) {
+      const int lanes0 = _mm256_movemask_ps(unsure0), lanes1 = _mm256_movemask_ps(unsure1);
+      if (lanes0 != 0) addUnsure(phases + n, sums + n, before0, lanes0);
+      if (lanes1 != 0) addUnsure(phases + n + 8, sums + n + 8, before1, lanes1);
     }
   }
   for (; n + 8 <= count; n += 8) {
-    __m256i before;
-    const int unsure = addRoundedEight(phases + n, sums + n, before);
+    __m256 before;
+    const int unsure = _mm256_movemask_ps(addRoundedEight(phases + n, sums + n, before));
     if (unsure != 0) addUnsure(phases + n, sums + n, before, unsure);
   }
-  for (; n < count; ++n) sums[n] = static_cast<std::int32_t>(exactSum(sums[n], phases[n]));
+  for (; n < count; ++n) sums[n] = static_cast<float>(exactSum(sums[n], phases[n]));
 }
 
 }  // namespace
@@ -153,7 +152,7 @@ __attribute__((target("avx2,fma,bmi,bmi2,lzcnt"))) void makeChainSteps(float* ch
 }  // namespace
 
 __attribute__((target("avx2,fma,bmi,bmi2,lzcnt"))) bool synthesiseLineAvx2(float& phi, float frequency, int count,
-                                                                           std::int32_t* sums,
+                                                                           float* sums,
                                                                            phase_turns::TurnsMemory* memory) {
   if (count <= 0 || count > kTurnLineMax) return false;
   alignas(32) float chain[1 + kTurnLineMax + phase_turns::kMaxTurnSteps];
@@ -187,7 +186,7 @@ __attribute__((target("avx2,fma,bmi,bmi2,lzcnt"))) bool synthesiseLineAvx2(float
 #else
 
 namespace kal {
-bool synthesiseLineAvx2(float&, float, int, std::int32_t*, phase_turns::TurnsMemory*) { return false; }
+bool synthesiseLineAvx2(float&, float, int, float*, phase_turns::TurnsMemory*) { return false; }
 }  // namespace kal
 
 #endif

@@ -14,11 +14,12 @@ struct TurnsMemory;
 inline constexpr int kTurnLineMax = 1024;
 
 // synthesiseRun for lines of up to kTurnLineMax sample pairs at amplitude
-// 1200, with the same results, for sums held as 32-bit whole numbers. The phases
+// 1200, with the same results, for sums held as whole numbers in single
+// precision. The phases
 // are checked one by one only for steps that may meet a tie (phase_ties.h);
 // lines the turns cannot make, or make wrong, are made step by step here, so
 // it declines only lines longer than kTurnLineMax.
 // `memory` (may be null) keeps the turns of the steps met for later lines.
-bool synthesiseLineAvx2(float& phi, float frequency, int count, std::int32_t* sums, phase_turns::TurnsMemory* memory);
+bool synthesiseLineAvx2(float& phi, float frequency, int count, float* sums, phase_turns::TurnsMemory* memory);
 
 }  // namespace kal

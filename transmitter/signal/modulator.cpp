@@ -88,10 +88,10 @@ constexpr int pairsInLine(int t) { return (t == 0 || t == kLinesPerPicture) ? kP
 namespace {
 
 // Running sums per sample pair (both samples of a pair get the same value),
-// whole numbers.
-std::vector<std::int32_t> carrierSums(std::span<const std::uint8_t, kCaptureBitmapBytes> bitmap) {
+// whole numbers below 2^16 in size: exact in single precision.
+std::vector<float> carrierSums(std::span<const std::uint8_t, kCaptureBitmapBytes> bitmap) {
   const FrequencyTable frequencies = carrierFrequencies(bitmap);
-  std::vector<std::int32_t> sums(kTxSamplePairsPerPicture, 0);
+  std::vector<float> sums(kTxSamplePairsPerPicture, 0.0f);
   std::vector<double> scratch(2 * kPairsPerLine + 1);
   const auto memory = std::make_unique<phase_turns::TurnsMemory>();
   float phi = 0.0f;  // chained through all 49 carriers
@@ -108,9 +108,9 @@ std::vector<std::int32_t> carrierSums(std::span<const std::uint8_t, kCaptureBitm
 
 void modulate(std::span<const std::uint8_t, kCaptureBitmapBytes> captureBitmap,
               std::span<std::int16_t, kTxSamplesPerPicture> output) {
-  const std::vector<std::int32_t> sums = carrierSums(captureBitmap);
+  const std::vector<float> sums = carrierSums(captureBitmap);
   for (int m = 0; m < kTxSamplePairsPerPicture; ++m) {
-    const auto s = static_cast<std::int16_t>(std::clamp(sums[m], -32768, 32767));
+    const auto s = static_cast<std::int16_t>(std::clamp(static_cast<std::int32_t>(sums[m]), -32768, 32767));
     output[2 * m] = s;
     output[2 * m + 1] = s;
   }
@@ -118,8 +118,9 @@ void modulate(std::span<const std::uint8_t, kCaptureBitmapBytes> captureBitmap,
 
 void modulateUnlimited(std::span<const std::uint8_t, kCaptureBitmapBytes> captureBitmap,
                        std::span<std::int32_t, kTxSamplesPerPicture> output) {
-  const std::vector<std::int32_t> sums = carrierSums(captureBitmap);
-  for (int m = 0; m < kTxSamplePairsPerPicture; ++m) output[2 * m] = output[2 * m + 1] = sums[m];
+  const std::vector<float> sums = carrierSums(captureBitmap);
+  for (int m = 0; m < kTxSamplePairsPerPicture; ++m)
+    output[2 * m] = output[2 * m + 1] = static_cast<std::int32_t>(sums[m]);
 }
 
 }  // namespace kal

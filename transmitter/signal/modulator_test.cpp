@@ -170,7 +170,7 @@ TEST(Modulator, LinesGiveTheSameBitsAsTheDirectRecurrenceAndSine) {
   for (const int count : {640, 320, 322}) {
     for (const float start : {0.0f, 1e-6f, 3.1f, 6.2831f}) {
       std::vector<double> fastSums(count, 3.0), slowSums(count, 3.0), scratch(2 * count + 1), phases(count);
-      std::vector<std::int32_t> wholeSums(count, 3), keptSums(count, 3);
+      std::vector<float> wholeSums(count, 3.0f), keptSums(count, 3.0f);
       const auto memory = std::make_unique<phase_turns::TurnsMemory>();
       float fast = start, slow = start, whole = start, kept = start;
       for (int line = 0; line < 3; ++line) {

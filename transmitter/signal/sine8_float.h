@@ -53,8 +53,10 @@ __attribute__((target("avx2,fma"))) inline __m256 amplitudeSine8(__m256 x) {
   q = _mm256_fmadd_ps(z, q, _mm256_set1_ps(Q1));
   q = _mm256_fmadd_ps(z, q, _mm256_set1_ps(kAmplitude));
   const __m256 s = _mm256_mul_ps(r, q);
-  // Odd j: the sign bit of j + 2^23 (whose last bit is j's) flips the result.
-  const __m256i odd = _mm256_slli_epi32(_mm256_castps_si256(_mm256_add_ps(j, _mm256_set1_ps(0x1p23f))), 31);
+  // j is 0, 1 or 2 (x / pi is at most 2 and a bit): of their patterns
+  // (0, 0x3f800000, 0x40000000) only 1's has bit 23, the lowest of the
+  // exponent, set. Moved to the sign, it flips the result for odd j.
+  const __m256i odd = _mm256_slli_epi32(_mm256_castps_si256(j), 8);
   return _mm256_xor_ps(s, _mm256_castsi256_ps(odd));
 }
 
