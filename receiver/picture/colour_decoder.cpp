@@ -135,20 +135,16 @@ void blendRow(std::uint8_t* row, const std::uint8_t* stage, int keep, int diviso
 constexpr int kSmoothRun = 32;
 static_assert(kComputedRows % kSmoothRun == 0);
 
-KAL_CLONES_AVX2
-void smoothComputedRows(DisplayBuffer& display) {
-  for (int m0 = 0; m0 < kComputedRows; m0 += kSmoothRun) {
-    bool flat = true;
-    for (int m = m0; m < m0 + kSmoothRun && flat; ++m) flat = rowIsFlat(display.row(1 + 3 * m));
-    if (!flat) smoothRows(display.row(1 + 3 * m0), kSmoothRun, 3 * kDisplayRowBytes, kDisplayWidth);
-  }
+[[gnu::always_inline]] inline void smoothRun(DisplayBuffer& display, int m0) {
+  bool flat = true;
+  for (int m = m0; m < m0 + kSmoothRun && flat; ++m) flat = rowIsFlat(display.row(1 + 3 * m));
+  if (!flat) smoothRows(display.row(1 + 3 * m0), kSmoothRun, 3 * kDisplayRowBytes, kDisplayWidth);
 }
 
-// A gap is left when the computed rows on both sides and the two rows between
-// them all hold one value.
-KAL_CLONES_AVX2
-void fillBetweenComputedRows(DisplayBuffer& display, bool interpolate) {
-  for (int g = 0; g < kComputedRows; ++g) {
+// Gaps first .. last - 1; a gap is left when the computed rows on both sides
+// and the two rows between them all hold one value.
+[[gnu::always_inline]] inline void fillGaps(DisplayBuffer& display, int first, int last, bool interpolate) {
+  for (int g = first; g < last; ++g) {
     std::uint8_t* above = display.row(1 + 3 * g);
     const std::uint8_t v = above[0];
     if (rowHolds(above, v) && rowHolds(above + 3 * kDisplayRowBytes, v) && rowHolds(above + kDisplayRowBytes, v) &&
@@ -157,6 +153,28 @@ void fillBetweenComputedRows(DisplayBuffer& display, bool interpolate) {
     }
     fillBetweenRows(above, 1, kDisplayRowBytes, interpolate);
   }
+}
+
+KAL_CLONES_AVX2
+void smoothComputedRows(DisplayBuffer& display) {
+  for (int m0 = 0; m0 < kComputedRows; m0 += kSmoothRun) smoothRun(display, m0);
+}
+
+KAL_CLONES_AVX2
+void fillBetweenComputedRows(DisplayBuffer& display, bool interpolate) {
+  fillGaps(display, 0, kComputedRows, interpolate);
+}
+
+// Both, a run of computed rows at a time: the gaps up to a run's last row are
+// filled as soon as the run is smoothed, while its rows are near. (Each row
+// between takes only the final values of the computed rows on its sides.)
+KAL_CLONES_AVX2
+void smoothAndFill(DisplayBuffer& display, bool smooth, bool interpolate) {
+  for (int m0 = 0; m0 < kComputedRows; m0 += kSmoothRun) {
+    if (smooth) smoothRun(display, m0);
+    fillGaps(display, m0 == 0 ? 0 : m0 - 1, m0 + kSmoothRun - 1, interpolate);
+  }
+  fillGaps(display, kComputedRows - 1, kComputedRows, interpolate);
 }
 
 }  // namespace
@@ -258,8 +276,7 @@ namespace {
 
 // What follows the colour passes, whichever planes they read.
 void filterAndFill(const ReceiverSettings& settings, DisplayBuffer& display) {
-  if (settings.horizontalFilter) horizontalFilter(display);
-  verticalStep(display, settings.verticalInterpolation);
+  smoothAndFill(display, settings.horizontalFilter, settings.verticalInterpolation);
 }
 
 }  // namespace
