@@ -31,6 +31,39 @@ using Words16 = std::uint16_t __attribute__((vector_size(32)));
   }
 }
 
+// The same on both 16-byte halves of 32-byte vectors at once: two sets of 16
+// rows, one in the first halves and one in the second, each transposed within
+// its halves (on AVX2 each interleave is one instruction for both).
+[[gnu::always_inline]] inline void transpose16Halves(byte_lanes::Bytes32 (&v)[16]) {
+  for (int round = 0; round < 4; ++round) {
+    byte_lanes::Bytes32 t[16];
+    for (int i = 0; i < 8; ++i) {
+      t[2 * i] = __builtin_shufflevector(v[i], v[i + 8], 0, 32, 1, 33, 2, 34, 3, 35, 4, 36, 5, 37, 6, 38, 7, 39, 16,
+                                         48, 17, 49, 18, 50, 19, 51, 20, 52, 21, 53, 22, 54, 23, 55);
+      t[2 * i + 1] = __builtin_shufflevector(v[i], v[i + 8], 8, 40, 9, 41, 10, 42, 11, 43, 12, 44, 13, 45, 14, 46, 15,
+                                             47, 24, 56, 25, 57, 26, 58, 27, 59, 28, 60, 29, 61, 30, 62, 31, 63);
+    }
+    for (int i = 0; i < 16; ++i) v[i] = t[i];
+  }
+}
+
+// Sixteen bytes at `low` and sixteen at `high` as the halves of one vector, and
+// back (vectors by reference, as in byte_lanes.h).
+[[gnu::always_inline]] inline void joinHalves(const std::uint8_t* low, const std::uint8_t* high,
+                                              byte_lanes::Bytes32& v) {
+  Bytes16 a, b;
+  std::memcpy(&a, low, sizeof a);
+  std::memcpy(&b, high, sizeof b);
+  v = __builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+                                 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+}
+[[gnu::always_inline]] inline void splitHalves(const byte_lanes::Bytes32& v, std::uint8_t* low, std::uint8_t* high) {
+  const Bytes16 a = __builtin_shufflevector(v, v, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const Bytes16 b = __builtin_shufflevector(v, v, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+  std::memcpy(low, &a, sizeof a);
+  std::memcpy(high, &b, sizeof b);
+}
+
 // Each pixel's new channel value from twice itself, its smoothed right
 // neighbour and its left neighbour: the sum / 4 rounded half to even (add
 // just under a half, plus one more when the quotient is odd).
@@ -109,12 +142,10 @@ inline void smoothRowsOneByOne(std::uint8_t* firstRow, int rowCount, std::ptrdif
   Bytes32 column[kMaxBytes];
   const int bytes = 3 * width;
   for (int c = 0; c < bytes; c += 16) {
-    for (int half = 0; half < 2; ++half) {
-      Bytes16 v[16];
-      for (int r = 0; r < 16; ++r) std::memcpy(&v[r], firstRow + (16 * half + r) * rowStride + c, 16);
-      transpose16(v);
-      for (int j = 0; j < 16; ++j) std::memcpy(reinterpret_cast<std::uint8_t*>(&column[c + j]) + 16 * half, &v[j], 16);
-    }
+    Bytes32 v[16];
+    for (int r = 0; r < 16; ++r) joinHalves(firstRow + r * rowStride + c, firstRow + (16 + r) * rowStride + c, v[r]);
+    transpose16Halves(v);
+    for (int j = 0; j < 16; ++j) column[c + j] = v[j];
   }
   Words16 right[3][2], self[3][2];
   for (int ch = 0; ch < 3; ++ch) {
@@ -134,13 +165,10 @@ inline void smoothRowsOneByOne(std::uint8_t* firstRow, int rowCount, std::ptrdif
     }
   }
   for (int c = 0; c < bytes; c += 16) {
-    for (int half = 0; half < 2; ++half) {
-      Bytes16 v[16];
-      for (int j = 0; j < 16; ++j)
-        std::memcpy(&v[j], reinterpret_cast<const std::uint8_t*>(&column[c + j]) + 16 * half, 16);
-      transpose16(v);
-      for (int r = 0; r < 16; ++r) std::memcpy(firstRow + (16 * half + r) * rowStride + c, &v[r], 16);
-    }
+    Bytes32 v[16];
+    for (int j = 0; j < 16; ++j) v[j] = column[c + j];
+    transpose16Halves(v);
+    for (int r = 0; r < 16; ++r) splitHalves(v[r], firstRow + r * rowStride + c, firstRow + (16 + r) * rowStride + c);
   }
 }
 

@@ -223,6 +223,7 @@ void Demodulator::measure(const SampleHistory& history, const ReceiverSettings& 
   float* re = batch;
   float* im = batch + kBatchFloats + kBlockGap;
   const std::array<int, kFftSize>& rev = fftTables().bitReverse;
+  std::array<int, kSubLines> batchStart{};
   for (int p = 0; p < kSubLines; ++p) {
     float* phRe = phasorReal_[p].data();
     float* phIm = phasorImag_[p].data();
@@ -236,9 +237,8 @@ void Demodulator::measure(const SampleHistory& history, const ReceiverSettings& 
     }
     // The last lines in batches of kFftBatch side by side, any lines before
     // them one at a time.
-    const int batches = (kHistoryLines - firstLine) / kFftBatch;
-    const int batchStart = kHistoryLines - batches * kFftBatch;
-    for (int l = firstLine; l < batchStart; ++l) {
+    batchStart[p] = kHistoryLines - (kHistoryLines - firstLine) / kFftBatch * kFftBatch;
+    for (int l = firstLine; l < batchStart[p]; ++l) {
       const int start = kRxSamplesPerLine * l + offsets[p];
       float one[2][kFftSize];
       std::copy(mr + start, mr + start + kFftSize, one[0]);
@@ -249,7 +249,13 @@ void Demodulator::measure(const SampleHistory& history, const ReceiverSettings& 
         phIm[kPlaneSlots * l + carrierSlot(k)] = one[1][rev[k]];
       }
     }
-    for (int first = batchStart; first < kHistoryLines; first += kFftBatch) {
+  }
+  // The batches of every sub-line over one run of lines one after another,
+  // while that stretch of the mixed signal is still in the nearest cache.
+  const int start = *std::min_element(batchStart.begin(), batchStart.end());
+  for (int first = start; first < kHistoryLines; first += kFftBatch) {
+    for (int p = 0; p < kSubLines; ++p) {
+      if (first < batchStart[p]) continue;
       for (int b0 = 0; b0 < kFftBatch; b0 += 8) {
         const float* rowsRe[8];
         const float* rowsIm[8];
@@ -262,8 +268,8 @@ void Demodulator::measure(const SampleHistory& history, const ReceiverSettings& 
         interleave8(rowsIm, im + b0, kFftBatch);
       }
       fft256BatchCarriers(re, im);
-      storeBins(re, phRe, first);
-      storeBins(im, phIm, first);
+      storeBins(re, phasorReal_[p].data(), first);
+      storeBins(im, phasorImag_[p].data(), first);
     }
   }
   tookOver_ = reuse;

@@ -8,6 +8,7 @@
 #include "formats/picture_rows.h"
 #include "receiver/picture/colour_bytes.h"
 #include "receiver/picture/colour_stage.h"
+#include "receiver/picture/flat_row.h"
 #include "platform/cpu/vector_dispatch.h"
 
 namespace kal {
@@ -127,15 +128,53 @@ void blendRow(std::uint8_t* row, const std::uint8_t* stage, int keep, int diviso
   }
 }
 
-// The row filters with this file's vector kernels.
+// The row filters with this file's vector kernels, passing over what they
+// would leave as it is (flat_row.h). The smoothing goes in the runs of
+// thirty-two rows smoothRows takes side by side, each left when all its rows
+// are flat.
+constexpr int kSmoothRun = 32;
+static_assert(kComputedRows % kSmoothRun == 0);
+
+[[gnu::always_inline]] inline void smoothRun(DisplayBuffer& display, int m0) {
+  bool flat = true;
+  for (int m = m0; m < m0 + kSmoothRun && flat; ++m) flat = rowIsFlat(display.row(1 + 3 * m));
+  if (!flat) smoothRows(display.row(1 + 3 * m0), kSmoothRun, 3 * kDisplayRowBytes, kDisplayWidth);
+}
+
+// Gaps first .. last - 1; a gap is left when the computed rows on both sides
+// and the two rows between them all hold one value.
+[[gnu::always_inline]] inline void fillGaps(DisplayBuffer& display, int first, int last, bool interpolate) {
+  for (int g = first; g < last; ++g) {
+    std::uint8_t* above = display.row(1 + 3 * g);
+    const std::uint8_t v = above[0];
+    if (rowHolds(above, v) && rowHolds(above + 3 * kDisplayRowBytes, v) && rowHolds(above + kDisplayRowBytes, v) &&
+        rowHolds(above + 2 * kDisplayRowBytes, v)) {
+      continue;
+    }
+    fillBetweenRows(above, 1, kDisplayRowBytes, interpolate);
+  }
+}
+
 KAL_CLONES_AVX2
 void smoothComputedRows(DisplayBuffer& display) {
-  smoothRows(display.row(1), kComputedRows, 3 * kDisplayRowBytes, kDisplayWidth);
+  for (int m0 = 0; m0 < kComputedRows; m0 += kSmoothRun) smoothRun(display, m0);
 }
 
 KAL_CLONES_AVX2
 void fillBetweenComputedRows(DisplayBuffer& display, bool interpolate) {
-  fillBetweenRows(display.row(1), kComputedRows, kDisplayRowBytes, interpolate);
+  fillGaps(display, 0, kComputedRows, interpolate);
+}
+
+// Both, a run of computed rows at a time: the gaps up to a run's last row are
+// filled as soon as the run is smoothed, while its rows are near. (Each row
+// between takes only the final values of the computed rows on its sides.)
+KAL_CLONES_AVX2
+void smoothAndFill(DisplayBuffer& display, bool smooth, bool interpolate) {
+  for (int m0 = 0; m0 < kComputedRows; m0 += kSmoothRun) {
+    if (smooth) smoothRun(display, m0);
+    fillGaps(display, m0 == 0 ? 0 : m0 - 1, m0 + kSmoothRun - 1, interpolate);
+  }
+  fillGaps(display, kComputedRows - 1, kComputedRows, interpolate);
 }
 
 }  // namespace
@@ -213,8 +252,14 @@ void decodeColour(const Demodulator& demodulator, const ReceiverSettings& settin
   // The rows without colour from one staged row of the brightness alone.
   alignas(32) std::uint8_t plainRow[kDisplayRowBytes];
   std::memset(plainRow, plainColourByte(colour), kDisplayRowBytes);
+  // A row that already holds the brightness alone keeps it when the blend
+  // gives equal bytes back (as every noise strength with keep + 1 = divisor does).
+  const std::uint8_t plain = plainRow[0];
+  const bool plainStays = !settings.noiseFilter || noiseBlend(plain, plain, settings.noiseStrength) == plain;
   for (int m = 0; m < kComputedRows; ++m) {
-    if (m < kActiveFirstRow || m > kActiveLastRow) putStagedRows(plainRow, m, 1, settings, display, carryGroups);
+    if (m >= kActiveFirstRow && m <= kActiveLastRow) continue;
+    if (plainStays && rowHolds(display.row(1 + 3 * m), plain)) continue;
+    putStagedRows(plainRow, m, 1, settings, display, carryGroups);
   }
   // The others staged together (in smaller blocks each line's colour terms
   // would be formed again for every block).
@@ -231,8 +276,7 @@ namespace {
 
 // What follows the colour passes, whichever planes they read.
 void filterAndFill(const ReceiverSettings& settings, DisplayBuffer& display) {
-  if (settings.horizontalFilter) horizontalFilter(display);
-  verticalStep(display, settings.verticalInterpolation);
+  smoothAndFill(display, settings.horizontalFilter, settings.verticalInterpolation);
 }
 
 }  // namespace

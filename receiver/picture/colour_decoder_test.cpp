@@ -8,6 +8,9 @@
 #include <random>
 #include <vector>
 
+#include "formats/picture_rows.h"
+#include "receiver/picture/colour_stage.h"
+
 namespace kal {
 namespace {
 
@@ -178,6 +181,39 @@ TEST(ColourDecoding, FromTheDemodulatorAsFromItsPlanes) {
   }
 }
 
+// Rows of the brightness alone that already hold it are passed over by the
+// noise blend only where blending gives them back: decoded with the noise
+// filter from the demodulator, as from its planes (which blend every row),
+// into displays that hold the brightness alone, one byte of a brightness-only
+// row disturbed.
+TEST(ColourDecoding, RowsOfTheBrightnessAloneBlendAsEveryRow) {
+  auto samples = std::make_unique<SampleHistory>();
+  for (int n = 0; n <= kHistorySamples; ++n) {
+    (*samples)[n] = static_cast<std::int16_t>(std::lround(1500 * std::sin(n * 0.7) + 900 * std::sin(n * 1.9)));
+  }
+  auto demod = std::make_unique<Demodulator>();
+  ReceiverSettings s = picture(178, 90, 200);
+  demod->measure(*samples, s);
+  demod->discriminate(s.colourBalance, {});
+  const NoiseStrength strengths[] = {kNoiseLight, kNoiseHeavy, {1, 4}, {2, 5}};
+  const int disturbed[] = {-1, 0, 431, kDisplayRowBytes - 1};  // byte of computed row 100, or none
+  for (const NoiseStrength& strength : strengths) {
+    for (int at : disturbed) {
+      s.noiseFilter = true;
+      s.noiseStrength = strength;
+      DisplayBuffer fromDemod, fromPlanes;
+      const std::uint8_t plain = plainColourByte({178.0, 90.0, 200.0});
+      std::fill(fromDemod.bytes().begin(), fromDemod.bytes().end(), plain);
+      std::fill(fromPlanes.bytes().begin(), fromPlanes.bytes().end(), plain);
+      if (at >= 0) fromDemod.row(1 + 3 * 100)[at] = fromPlanes.row(1 + 3 * 100)[at] ^= 1;
+      decodeColour(*demod, s, fromDemod);
+      decodeColour(demod->planes(), s, fromPlanes);
+      ASSERT_TRUE(std::equal(fromDemod.bytes().begin(), fromDemod.bytes().end(), fromPlanes.bytes().begin()))
+          << strength.keep << "/" << strength.divisor << " byte " << at;
+    }
+  }
+}
+
 TEST(ColourDecoding, PlacesLinesRightToLeftAndSlotsUpward) {
   auto planes = std::make_unique<Planes>();
   // A distinct luma per (sub-line, line, slot) element, 1..n, contrast 1.
@@ -282,6 +318,39 @@ TEST(VerticalStep, ReplicatesOrInterpolates) {
     EXPECT_EQ(d.row(6)[10], interpolate ? 85 : 255);
     EXPECT_EQ(d.row(383)[10], interpolate ? 60 : 90);  // towards the zero row 385
     EXPECT_EQ(d.row(384)[10], interpolate ? 30 : 90);
+  }
+}
+
+// The filters pass over rows that hold one value throughout: against the
+// row functions over every row, on computed rows that are flat (each its own
+// value, the last 32 together a run the smoothing takes at once) and gaps
+// whose rows all hold one value, with one byte put out of line in turn at the
+// first and last byte of a row, of a computed row or of a row between.
+TEST(DisplayPasses, FlatRowsAsEveryRow) {
+  struct Odd {
+    int row, byte;
+  };
+  const Odd odds[] = {{-1, 0}, {1 + 3 * 127, 0}, {1 + 3 * 127, kDisplayRowBytes - 1}, {1 + 3 * 100, 500},
+                      {2 + 3 * 110, kDisplayRowBytes - 1}, {3 + 3 * 110, 0}, {1 + 3 * 128, 95}, {1 + 3 * 5, 96}};
+  for (bool interpolate : {false, true}) {
+    for (const Odd& odd : odds) {
+      DisplayBuffer got;
+      for (int r = 1; r <= 1 + 3 * kComputedRows; ++r) {
+        // Below computed row 96 each row flat with its own value; from there
+        // on 40 throughout, but 41 on every seventh computed row.
+        const int m = (r - 1) / 3;
+        const int value = m < 96 ? 7 * m + r % 3 : (r % 3 == 1 && m % 7 == 0 ? 41 : 40);
+        std::fill(got.row(r), got.row(r) + kDisplayRowBytes, static_cast<std::uint8_t>(value));
+      }
+      if (odd.row >= 0) got.row(odd.row)[odd.byte] ^= 0x10;
+      DisplayBuffer expected = got;
+      smoothRows(expected.row(1), kComputedRows, 3 * kDisplayRowBytes, kDisplayWidth);
+      fillBetweenRows(expected.row(1), kComputedRows, kDisplayRowBytes, interpolate);
+      horizontalFilter(got);
+      verticalStep(got, interpolate);
+      ASSERT_TRUE(std::equal(got.bytes().begin(), got.bytes().end(), expected.bytes().begin()))
+          << interpolate << " row " << odd.row << " byte " << odd.byte;
+    }
   }
 }
 

@@ -8,7 +8,10 @@ namespace kal {
 namespace {
 
 struct PlainBytes {
-  static colour_bytes::Ints4 toBytes(const colour_bytes::Doubles4& value) { return colour_bytes::toBytes(value); }
+  static colour_bytes::Ints4 pixels(const colour_bytes::Doubles4& blue, const colour_bytes::Doubles4& green,
+                                    const colour_bytes::Doubles4& red) {
+    return colour_bytes::toBytes(blue) | (colour_bytes::toBytes(green) << 8) | (colour_bytes::toBytes(red) << 16);
+  }
 };
 
 }  // namespace

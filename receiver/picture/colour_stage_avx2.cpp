@@ -2,10 +2,12 @@
 // only called when the processor has it; it calls no inline function shared
 // with other files that could carry those instructions elsewhere.
 //
-// Limiting with maxpd(value, 0) then minpd(x, 255) is the two comparisons of
-// colour_bytes::toBytes (maxpd gives its second operand for not-a-number), and
-// the conversion rounds half to even in the default rounding mode like its
-// add-and-subtract.
+// minpd(255, value) limits from above and keeps not-a-number (minpd gives its
+// second operand then); the conversion rounds half to even in the default
+// rounding mode like colour_bytes::toBytes's add-and-subtract, and gives
+// INT_MIN for not-a-number and for what lies beyond the 32-bit range below.
+// The packs to 16 and then 8 bits limit what is below 0 (with INT_MIN) to 0:
+// the bytes of toBytes, which limits first and gives 0 for not-a-number.
 #if defined(__x86_64__)
 
 #include <immintrin.h>
@@ -16,9 +18,16 @@ namespace kal {
 namespace {
 
 struct Avx2Bytes {
-  static colour_bytes::Ints4 toBytes(const colour_bytes::Doubles4& value) {
-    const __m256d x = _mm256_min_pd(_mm256_max_pd(value, _mm256_setzero_pd()), _mm256_set1_pd(255.0));
-    return reinterpret_cast<colour_bytes::Ints4>(_mm256_cvtpd_epi32(x));
+  static __m128i rounded(const colour_bytes::Doubles4& value) {
+    return _mm256_cvtpd_epi32(_mm256_min_pd(_mm256_set1_pd(255.0), value));
+  }
+  static colour_bytes::Ints4 pixels(const colour_bytes::Doubles4& blue, const colour_bytes::Doubles4& green,
+                                    const colour_bytes::Doubles4& red) {
+    const __m128i r = rounded(red);
+    // Bytes: blue 0..3, green 0..3, red 0..3 twice; then pixel i from bytes i, 4 + i, 8 + i.
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(rounded(blue), rounded(green)), _mm_packs_epi32(r, r));
+    const __m128i order = _mm_setr_epi8(0, 4, 8, -1, 1, 5, 9, -1, 2, 6, 10, -1, 3, 7, 11, -1);
+    return reinterpret_cast<colour_bytes::Ints4>(_mm_shuffle_epi8(bytes, order));
   }
 };
 

@@ -1,5 +1,7 @@
 // The colour passes from the demodulator's planes, written once over a byte
-// type B whose toBytes gives four colour bytes as colour_bytes::toBytes does.
+// type B: B::pixels(blue, green, red) gives the four pixels of four values of
+// each channel as colour bytes (colour_bytes::toBytes) in bytes 0, 1, 2 of each
+// lane, byte 3 zero.
 // Included only by the files that build a kernel from it.
 #pragma once
 
@@ -48,7 +50,8 @@ template <class B>
   const Doubles4 v200 = {200.0, 200.0, 200.0, 200.0};
   const Doubles4 zero4 = {0.0, 0.0, 0.0, 0.0};
   const Doubles4 vt = {tune, tune, tune, tune};
-  const std::uint8_t plain = static_cast<std::uint8_t>(B::toBytes(vc * (zero4 + zero4 * vs / v200) + vl)[0]);
+  const Doubles4 plainValue = vc * (zero4 + zero4 * vs / v200) + vl;
+  const std::uint8_t plain = static_cast<std::uint8_t>(B::pixels(plainValue, plainValue, plainValue)[0]);
   // Pixels left to right (group k, sub-line s at pixel 287 - 3k - s): each
   // pixel's three bytes go out as one 4-byte store whose last byte the next
   // pixel overwrites. Group 0 (the last pixels) holds line 0, never written.
@@ -85,10 +88,7 @@ template <class B>
         const double rt = g < kSpreadColourSlots ? redTerm[g] : zeroRedTerm;
         const double gt = g < kSpreadColourSlots ? greenTerm[g] : blueOnlyGreenTerm;
         const Doubles4 vrt = {rt, rt, rt, rt}, vgt = {gt, gt, gt, gt};
-        const Ints4 r = B::toBytes(vc * (y + vrt) + vl);
-        const Ints4 gr = B::toBytes(vc * (y - vgt) + vl);
-        const Ints4 b = B::toBytes(vc * (y + blueTerm) + vl);
-        const Ints4 bgr = b | (gr << 8) | (r << 16);
+        const Ints4 bgr = B::pixels(vc * (y + blueTerm) + vl, vc * (y - vgt) + vl, vc * (y + vrt) + vl);
         for (int i = 0; i < 4; ++i) {
           const std::uint32_t bytes = static_cast<std::uint32_t>(bgr[i]);
           std::memcpy(out + (4 * g + i) * kDisplayRowBytes, &bytes, sizeof bytes);
