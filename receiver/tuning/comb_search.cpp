@@ -17,7 +17,16 @@ constexpr double kLumaBandLow = -1.5, kLumaBandHigh = 11.5;
 constexpr double kColourBandLow = -7.0, kColourBandHigh = 7.0;
 // The empty places beside the groups: one spacing below and above each.
 constexpr int kEmpty[] = {kRedFirstCarrier - 1, kBlueLastCarrier + 1, kLumaFirstCarrier - 1, kLumaLastCarrier + 1};
-constexpr double kStepHz = 0.25;
+constexpr int kStepsPerHz = 4;
+constexpr double kStepHz = 1.0 / kStepsPerHz;
+// The bands' edges in those steps (every edge lies on one).
+constexpr long long inSteps(double hz) { return static_cast<long long>(hz * kStepsPerHz); }
+constexpr long long kLumaLow = inSteps(kLumaBandLow), kLumaHigh = inSteps(kLumaBandHigh);
+constexpr long long kColourLow = inSteps(kColourBandLow), kColourHigh = inSteps(kColourBandHigh);
+static_assert(kLumaLow == kLumaBandLow * kStepsPerHz && kLumaHigh == kLumaBandHigh * kStepsPerHz &&
+              kColourLow == kColourBandLow * kStepsPerHz && kColourHigh == kColourBandHigh * kStepsPerHz);
+constexpr long long kSpacing = inSteps(kCarrierSpacingHz);
+static_assert(kSpacing == kCarrierSpacingHz * kStepsPerHz);
 
 }  // namespace
 
@@ -38,11 +47,15 @@ CombSearch::~CombSearch() {
   fftwf_free(out_);
 }
 
-double CombSearch::bandPower(double fromHz, double toHz) const {
-  const double perBin = static_cast<double>(kRxSampleRate) / length_;
-  const int last = static_cast<int>(cumulative_.size()) - 1;
-  const int a = std::clamp(static_cast<int>(std::ceil(fromHz / perBin)), 0, last);
-  const int b = std::clamp(static_cast<int>(std::floor(toHz / perBin)) + 1, 0, last);
+// Band edges are whole steps of kStepHz (a quarter hertz) and a bin is
+// 9600 / length hertz wide, so a bin number is a ratio of integers: worked out
+// exactly, without rounding.
+double CombSearch::bandPower(long long from, long long to) const {
+  const long long perStepsBin = static_cast<long long>(kRxSampleRate) * kStepsPerHz;  // bin = steps * length / this
+  const long long last = static_cast<long long>(cumulative_.size()) - 1;
+  auto floorDiv = [](long long a, long long b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+  const long long a = std::clamp(-floorDiv(-from * length_, perStepsBin), 0LL, last);
+  const long long b = std::clamp(floorDiv(to * length_, perStepsBin) + 1, 0LL, last);
   return b > a ? cumulative_[b] - cumulative_[a] : 0.0;
 }
 
@@ -53,29 +66,28 @@ void CombSearch::transform(std::span<const float> samples) {
   for (int j = 0; j <= length_ / 2; ++j) cumulative_[j + 1] = cumulative_[j] + std::norm(out_[j]);
 }
 
-// The power in the carriers' bands with the comb `shift` Hz off, less the
+// The power in the carriers' bands with the comb `at` steps off, less the
 // power in equally wide bands where no carrier may be.
-double CombSearch::score(double shift) const {
-  const double lumaWidth = kLumaBandHigh - kLumaBandLow;
-  const double colourWidth = kColourBandHigh - kColourBandLow;
+double CombSearch::score(int at) const {
   double s = 0.0;
   for (int k = kLumaFirstCarrier; k <= kLumaLastCarrier; ++k) {
-    s += bandPower(kCarrierSpacingHz * k + shift + kLumaBandLow, kCarrierSpacingHz * k + shift + kLumaBandHigh);
+    s += bandPower(kSpacing * k + at + kLumaLow, kSpacing * k + at + kLumaHigh);
   }
   for (int k = kRedFirstCarrier; k <= kBlueLastCarrier; ++k) {
-    s += bandPower(kCarrierSpacingHz * k + shift + kColourBandLow, kCarrierSpacingHz * k + shift + kColourBandHigh);
+    s += bandPower(kSpacing * k + at + kColourLow, kSpacing * k + at + kColourHigh);
   }
   for (int k : kEmpty) {
-    const double w = k > kBlueLastCarrier + 1 ? lumaWidth : colourWidth;
-    const double lo = k > kBlueLastCarrier + 1 ? kLumaBandLow : kColourBandLow;
-    s -= 4.0 * bandPower(kCarrierSpacingHz * k + shift + lo, kCarrierSpacingHz * k + shift + lo + w);
+    const bool luma = k > kBlueLastCarrier + 1;
+    const long long lo = luma ? kLumaLow : kColourLow;
+    const long long width = luma ? kLumaHigh - kLumaLow : kColourHigh - kColourLow;
+    s -= 4.0 * bandPower(kSpacing * k + at + lo, kSpacing * k + at + lo + width);
   }
   return s;
 }
 
 CoarseShift CombSearch::best(int from, int to) const {
   std::vector<double> scores(static_cast<std::size_t>(to - from + 1));
-  for (int i = from; i <= to; ++i) scores[i - from] = score(i * kStepHz);
+  for (int i = from; i <= to; ++i) scores[i - from] = score(i);
   const auto top = std::max_element(scores.begin(), scores.end());
   const double topScore = *top;
   // The middle of the plateau of near-best scores around the best.

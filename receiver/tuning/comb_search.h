@@ -37,8 +37,10 @@ class CombSearch {
 
  private:
   void transform(std::span<const float> samples);
-  double bandPower(double fromHz, double toHz) const;
-  double score(double shift) const;
+  // The power in the bins from `from` to `to` steps of kStepHz (inclusive).
+  double bandPower(long long from, long long to) const;
+  // The comb's score `at` steps of kStepHz off.
+  double score(int at) const;
   // The best position on the grid of kStepHz from `from` to `to` steps.
   CoarseShift best(int from, int to) const;
 
