@@ -46,7 +46,7 @@ constexpr long long kLeadIn = kMargin + 2 * kWindowLength;
 }  // namespace
 
 WholeReceiver::WholeReceiver(WholeReceiverSettings settings)
-    : settings_(settings), comb_(kCaptureSamples), combSamples_(kCaptureSamples) {
+    : settings_(settings), comb_(kCaptureSamples) {
   stream_.restartAt(-kLeadIn);
   stream_.append(std::span<const std::int16_t>(std::vector<std::int16_t>(kLeadIn, 0)));
 }
@@ -69,8 +69,7 @@ void WholeReceiver::push(std::span<const std::int16_t> samples, std::vector<Whol
 bool WholeReceiver::tryComb() {
   combFrom_ = std::max(combFrom_, stream_.begin());
   if (!stream_.holds(combFrom_, combFrom_ + kCaptureSamples)) return false;
-  std::copy(stream_.at(combFrom_), stream_.at(combFrom_) + kCaptureSamples, combSamples_.begin());
-  const CoarseShift coarse = comb_.search(combSamples_);
+  const CoarseShift coarse = comb_.search(std::span<const float>(stream_.at(combFrom_), kCaptureSamples));
   // Two searches in a row, half a picture apart, must agree.
   const bool agrees = coarse.confidence >= kCombConfidence && lastComb_.confidence >= kCombConfidence &&
                       std::abs(coarse.hz - lastComb_.hz) <= kCombAgreement;
@@ -174,8 +173,8 @@ void WholeReceiver::decodePicture(long long n, std::vector<WholePicture>& done) 
   // picture.
   const long long first = static_cast<long long>(std::floor(start));
   if (restReceived && stream_.holds(first, first + kCaptureSamples)) {
-    std::copy(stream_.at(first), stream_.at(first) + kCaptureSamples, combSamples_.begin());
-    const CoarseShift comb = comb_.searchNear(combSamples_, shift, kCombReach);
+    const CoarseShift comb =
+        comb_.searchNear(std::span<const float>(stream_.at(first), kCaptureSamples), shift, kCombReach);
     if (comb.confidence > 0.0) tracker_.combMeasured(comb.hz, middle);
   }
   if (kMeasurePeriod && std::isfinite(picture.values.lineError)) {

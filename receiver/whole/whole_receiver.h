@@ -73,7 +73,6 @@ class WholeReceiver {
   PictureClock clock_;
   PictureDecoder decoder_;
   StillAverage stills_;
-  std::vector<float> combSamples_;
   CoarseShift lastComb_;
 
   long long combFrom_ = 0;  // where the next comb search starts
