@@ -57,13 +57,6 @@ PictureValues decodeExactly(const testing::Sent& sent, double shift, double offs
   return values;
 }
 
-quality::ColourError barError(const std::vector<std::uint8_t>& sent, const RgbPicture& got,
-                              const quality::ColourBar& bar) {
-  quality::Rect area = bar.area;
-  area.height = 32;
-  return quality::meanColourError(sent, got, area);
-}
-
 void printBars(const char* title, const std::vector<std::uint8_t>& sent, const PictureValues& got) {
   const PictureValues want = testing::sentValues(sent);
   PictureValues refined = got;
@@ -74,7 +67,7 @@ void printBars(const char* title, const std::vector<std::uint8_t>& sent, const P
   std::printf("%s\n  bar lines    dY     dV     dU   | raw R G B        | refined R G B    | refined dV dU\n", title);
   for (const quality::ColourBar& bar : quality::colourBars()) {
     const BarLines lines = barLines(bar);
-    const quality::ColourError a = barError(sent, raw, bar), b = barError(sent, smooth, bar);
+    const quality::ColourError a = testing::barError(sent, raw, bar), b = testing::barError(sent, smooth, bar);
     std::printf("  %2d..%2d  %+6.3f %+6.3f %+6.3f | %5.1f %5.1f %5.1f | %5.1f %5.1f %5.1f | %+6.3f %+6.3f\n", lines.first,
                 lines.last, meanOff(got, want, kBarLuma, lines), meanOff(got, want, kBarRed, lines),
                 meanOff(got, want, kBarBlue, lines), a.red, a.green, a.blue, b.red, b.green, b.blue,
@@ -126,7 +119,7 @@ TEST(ColourBars, ComeOutAsSentAtTheExactShift) {
     layOutPicture(values, raw);
     layOutPicture(refined, smooth);
     for (const quality::ColourBar& bar : quality::colourBars()) {
-      const quality::ColourError a = barError(sent.pictures[0], raw, bar), b = barError(sent.pictures[0], smooth, bar);
+      const quality::ColourError a = testing::barError(sent.pictures[0], raw, bar), b = testing::barError(sent.pictures[0], smooth, bar);
       EXPECT_LT(a.largest(), 8.0) << shift << " Hz, bar at column " << bar.area.x << ": " << a.red << " " << a.green
                                   << " " << a.blue;
       EXPECT_LT(b.largest(), 8.0) << shift << " Hz, refined, bar at column " << bar.area.x << ": " << b.red << " "

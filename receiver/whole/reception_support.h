@@ -9,6 +9,7 @@
 
 #include "channel/channel_simulator.h"
 #include "platform/sound_file/resampler.h"
+#include "quality/picture_compare.h"
 #include "quality/test_pictures.h"
 #include "receiver/whole/whole_receiver.h"
 #include "transmitter/signal/modulator.h"
@@ -59,6 +60,15 @@ inline std::vector<WholePicture> receive(const std::vector<std::int16_t>& sample
   }
   receiver.finish(pictures);
   return pictures;
+}
+
+// The mean colour error of a colour bar over its rows carried by whole colour
+// carriers (the first 32).
+inline quality::ColourError barError(const std::vector<std::uint8_t>& sent, const RgbPicture& got,
+                                     const quality::ColourBar& bar) {
+  quality::Rect area = bar.area;
+  area.height = 32;
+  return quality::meanColourError(sent, got, area);
 }
 
 }  // namespace kal::testing

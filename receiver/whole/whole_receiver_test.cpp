@@ -14,6 +14,7 @@
 namespace kal {
 namespace {
 
+using testing::barError;
 using testing::receive;
 using testing::send;
 using testing::Sent;
@@ -129,10 +130,7 @@ TEST(Reception, ColourBarsComeOutAsSent) {
   ASSERT_GE(got.size(), 2u);
   const WholePicture& p = got.back();
   for (const quality::ColourBar& bar : quality::colourBars()) {
-    // The bars' rows carried by whole colour carriers.
-    quality::Rect area = bar.area;
-    area.height = 32;
-    const quality::ColourError e = quality::meanColourError(sent.pictures[0], p.rgb, area);
+    const quality::ColourError e = barError(sent.pictures[0], p.rgb, bar);
     EXPECT_LT(e.largest(), 20.0) << "bar at column " << bar.area.x << ": " << e.red << " " << e.green << " " << e.blue;
   }
 }
