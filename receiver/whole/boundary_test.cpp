@@ -17,20 +17,6 @@
 namespace kal {
 namespace {
 
-// A picture of one grey all over: every carrier holds the same value, so
-// every carrier jumps alike at the boundary.
-std::vector<std::uint8_t> grey() { return std::vector<std::uint8_t>(kSourceWidth * kSourceHeight * 3, 128); }
-
-std::vector<std::uint8_t> picture(const std::string& name) {
-  return name == "grey" ? grey() : quality::drawTestPicture(name);
-}
-
-testing::Sent sendNamed(const std::vector<std::string>& names, const channel::ChannelSettings& settings) {
-  std::vector<std::vector<std::uint8_t>> pictures;
-  for (const std::string& n : names) pictures.push_back(picture(n));
-  return testing::sendPictures(pictures, settings);
-}
-
 // Boundary n (after the silent period, n = 1 the start of the first picture)
 // as received: the sender's clock runs ppm fast, so the received sound is
 // shorter by that factor.
@@ -97,7 +83,7 @@ TEST(Boundary, FoundWithinSamplesOnACleanChannel) {
     settings.shiftHz = c.shiftHz;
     settings.clockPpm = c.ppm;
     const int count = 4;
-    const testing::Sent sent = sendNamed(std::vector<std::string>(count, c.name), settings);
+    const testing::Sent sent = testing::send(std::vector<std::string>(count, c.name), settings);
     const Errors e = searchErrors(sent, count, c.shiftHz, c.ppm, 32);
     EXPECT_EQ(e.missed, 0) << c.name << " " << c.shiftHz << " Hz " << c.ppm << " ppm";
     EXPECT_LT(std::abs(e.worst), 4.0) << c.name << " " << c.shiftHz << " Hz " << c.ppm << " ppm";
@@ -112,7 +98,7 @@ TEST(Boundary, FoundFromEveryPlaceOfTheSearchPositions) {
   for (double shift : {18.75, -18.75}) {
     channel::ChannelSettings settings;
     settings.shiftHz = shift;
-    const testing::Sent sent = sendNamed({"bars", "bars", "bars"}, settings);
+    const testing::Sent sent = testing::send({"bars", "bars", "bars"}, settings);
     SampleStream stream;
     stream.append(std::span<const std::int16_t>(sent.received));
     WindowPhasors windows;
@@ -139,7 +125,7 @@ TEST(Boundary, RefiningKeepsTheRoughBoundaryWithoutANotch) {
   for (std::int16_t& s : noise) s = static_cast<std::int16_t>(normal(random));
   SampleStream noisy;
   noisy.append(std::span<const std::int16_t>(noise));
-  const testing::Sent sent = sendNamed({"landscape", "landscape"}, channel::ChannelSettings{});
+  const testing::Sent sent = testing::send({"landscape", "landscape"}, channel::ChannelSettings{});
   SampleStream picture;
   picture.append(std::span<const std::int16_t>(sent.received));
   struct Case {
@@ -169,7 +155,7 @@ TEST(Boundary, DISABLED_Errors) {
       settings.clockPpm = c.ppm;
       if (c.snrDb > 0) settings.snrDb = c.snrDb;
       const int count = 6;
-      const testing::Sent sent = sendNamed(std::vector<std::string>(count, name), settings);
+      const testing::Sent sent = testing::send(std::vector<std::string>(count, name), settings);
       const double shift = settings.shiftHz;
       const Errors a = searchErrors(sent, count, shift, c.ppm, 16), b = searchErrors(sent, count, shift, c.ppm, 32);
       const Errors k = clockErrors(sent, c.ppm);

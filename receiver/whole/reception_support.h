@@ -44,10 +44,16 @@ inline Sent sendPictures(const std::vector<std::vector<std::uint8_t>>& pictures,
   return sent;
 }
 
-// The named test pictures, in that order.
+// A named test picture, or "grey": one grey all over (every carrier holds the
+// same value, so every carrier jumps alike at the boundary).
+inline std::vector<std::uint8_t> namedPicture(const std::string& name) {
+  return name == "grey" ? std::vector<std::uint8_t>(quality::kPictureBytes, 128) : quality::drawTestPicture(name);
+}
+
+// The named pictures, in that order.
 inline Sent send(const std::vector<std::string>& names, const channel::ChannelSettings& settings) {
   std::vector<std::vector<std::uint8_t>> pictures;
-  for (const std::string& name : names) pictures.push_back(quality::drawTestPicture(name));
+  for (const std::string& name : names) pictures.push_back(namedPicture(name));
   return sendPictures(pictures, settings);
 }
 

@@ -17,21 +17,11 @@
 namespace kal {
 namespace {
 
-std::vector<std::uint8_t> plainPicture(std::uint8_t grey) {
-  return std::vector<std::uint8_t>(quality::kPictureBytes, grey);
-}
-
 std::vector<std::vector<std::uint8_t>> picturesOf(const std::string& name, int count) {
   std::vector<std::vector<std::uint8_t>> pictures;
   const auto& names = quality::testPictureNames();
   for (int i = 0; i < count; ++i) {
-    if (name == "grey") {
-      pictures.push_back(plainPicture(128));
-    } else if (name == "mixed") {
-      pictures.push_back(quality::drawTestPicture(names[i % names.size()]));
-    } else {
-      pictures.push_back(quality::drawTestPicture(name));
-    }
+    pictures.push_back(testing::namedPicture(name == "mixed" ? names[i % names.size()] : name));
   }
   return pictures;
 }
