@@ -39,7 +39,7 @@ const std::vector<std::complex<float>>& WindowPhasors::table(double mixerHz) {
 }
 
 template <typename Samples>
-void WindowPhasors::transform(const Samples& stream, long long first, double mixerHz) {
+std::complex<float> WindowPhasors::transform(const Samples& stream, long long first, double mixerHz) {
   const std::vector<std::complex<float>>& t = table(mixerHz);
   // The mixer's phase at the window's first sample, from the absolute position
   // (whole turns dropped before the angle is formed).
@@ -51,12 +51,13 @@ void WindowPhasors::transform(const Samples& stream, long long first, double mix
     // Complex samples: the mixer's phase at the start turns every bin alike,
     // so it goes onto the bins read instead of every sample.
     for (int n = 0; n < kWindowLength; ++n) in_[n] = x[n] * t[n];
-    startTurn_ = start;
+    fftwf_execute(plan_);
+    return start;
   } else {
     for (int n = 0; n < kWindowLength; ++n) in_[n] = x[n] * (start * t[n]);
-    startTurn_ = 1.0f;
+    fftwf_execute(plan_);
+    return 1.0f;
   }
-  fftwf_execute(plan_);
 }
 
 void WindowPhasors::measure(const SampleStream& stream, double start, double lumaMixerHz, double colourMixerHz,
@@ -80,20 +81,21 @@ void WindowPhasors::measureAny(const Samples& stream, double start, double lumaM
   // carriers by turning the first one's by one bin's share at a time.
   const double binTurn = 2.0 * std::numbers::pi * frac / kWindowLength;
   const std::complex<double> nextBin = std::polar(1.0, binTurn);
-  auto turnRun = [&](int fromIndex, int toIndex) {
-    std::complex<double> turn = std::polar(1.0, binTurn * carrierOfIndex(fromIndex)) * std::complex<double>(startTurn_);
+  auto turnRun = [&](int fromIndex, int toIndex, std::complex<float> startTurn) {
+    std::complex<double> turn = std::polar(1.0, binTurn * carrierOfIndex(fromIndex)) * std::complex<double>(startTurn);
     for (int i = fromIndex; i < toIndex; ++i) {
       out.z[i] = out_[carrierOfIndex(i)] * std::complex<float>(turn);
       turn *= nextBin;
     }
   };
-  transform(stream, first, lumaMixerHz);
-  turnRun(0, kLumaCarriers);
+  const std::complex<float> lumaTurn = transform(stream, first, lumaMixerHz);
+  turnRun(0, kLumaCarriers, lumaTurn);
   double noise = 0.0;
   for (int k = kGapFirstBin; k <= kGapLastBin; ++k) noise += std::norm(out_[k]);
   out.noise = static_cast<float>(noise / (kGapLastBin - kGapFirstBin + 1));
-  if (colourMixerHz != lumaMixerHz) transform(stream, first, colourMixerHz);
-  turnRun(kLumaCarriers, kCarrierCount);
+  const std::complex<float> colourTurn =
+      colourMixerHz != lumaMixerHz ? transform(stream, first, colourMixerHz) : lumaTurn;
+  turnRun(kLumaCarriers, kCarrierCount, colourTurn);
 }
 
 }  // namespace kal

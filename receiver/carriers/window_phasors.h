@@ -43,8 +43,10 @@ class WindowPhasors {
  private:
   template <typename Samples>
   void measureAny(const Samples& samples, double start, double lumaMixerHz, double colourMixerHz, CarrierPhasors& out);
+  // Transforms the window from `first`; returns the mixer's turn at its start
+  // still to be put on the bins read (1 where the samples took it).
   template <typename Samples>
-  void transform(const Samples& samples, long long first, double mixerHz);
+  std::complex<float> transform(const Samples& samples, long long first, double mixerHz);
   const std::vector<std::complex<float>>& table(double mixerHz);
 
   std::complex<float>* in_ = nullptr;
@@ -54,8 +56,6 @@ class WindowPhasors {
   std::array<double, 2> tableHz_{1e300, 1e300};
   std::array<std::vector<std::complex<float>>, 2> tables_;
   int nextTable_ = 0;
-  // The mixer's turn at the last window's start still to be put on its bins.
-  std::complex<float> startTurn_{1.0f, 0.0f};
 };
 
 }  // namespace kal
