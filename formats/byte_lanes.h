@@ -16,16 +16,23 @@ using Words16 = std::uint16_t __attribute__((vector_size(32)));
 // Vectors go by reference: by value, 32 bytes would depend on how the caller
 // was compiled.
 
+// Bytes 0..7 of a and b interleaved (a's first) into the first half of low,
+// bytes 16..23 into its second half; bytes 8..15 and 24..31 likewise into high.
+[[gnu::always_inline]] inline void interleave(const Bytes32& a, const Bytes32& b, Bytes32& low, Bytes32& high) {
+  low = __builtin_shufflevector(a, b, 0, 32, 1, 33, 2, 34, 3, 35, 4, 36, 5, 37, 6, 38, 7, 39, 16, 48, 17, 49, 18, 50,
+                                19, 51, 20, 52, 21, 53, 22, 54, 23, 55);
+  high = __builtin_shufflevector(a, b, 8, 40, 9, 41, 10, 42, 11, 43, 12, 44, 13, 45, 14, 46, 15, 47, 24, 56, 25, 57,
+                                 26, 58, 27, 59, 28, 60, 29, 61, 30, 62, 31, 63);
+}
+
 // Bytes 0..7 and 16..23 of b into low, bytes 8..15 and 24..31 into high, as
-// 16-bit lanes.
+// 16-bit lanes (interleaved with zeros).
 [[gnu::always_inline]] inline void widen(const Bytes32& b, Words16& low, Words16& high) {
   const Bytes32 zero = {};
-  low = reinterpret_cast<Words16>(__builtin_shufflevector(b, zero, 0, 32, 1, 33, 2, 34, 3, 35, 4, 36, 5, 37, 6, 38, 7,
-                                                          39, 16, 48, 17, 49, 18, 50, 19, 51, 20, 52, 21, 53, 22, 54,
-                                                          23, 55));
-  high = reinterpret_cast<Words16>(__builtin_shufflevector(b, zero, 8, 40, 9, 41, 10, 42, 11, 43, 12, 44, 13, 45, 14,
-                                                           46, 15, 47, 24, 56, 25, 57, 26, 58, 27, 59, 28, 60, 29, 61,
-                                                           30, 62, 31, 63));
+  Bytes32 l, h;
+  interleave(b, zero, l, h);
+  low = reinterpret_cast<Words16>(l);
+  high = reinterpret_cast<Words16>(h);
 }
 
 // The bytes back from lanes below 256: the inverse of widen.

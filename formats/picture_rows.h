@@ -15,7 +15,7 @@ namespace kal {
 namespace picture_rows_detail {
 
 using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
-using Words16 = std::uint16_t __attribute__((vector_size(32)));
+using byte_lanes::Words16;
 
 // Transposes 16 rows of 16 bytes: afterwards v[j] holds byte j of every row.
 // Four rounds of interleaving the first eight rows with the last eight.
@@ -37,12 +37,7 @@ using Words16 = std::uint16_t __attribute__((vector_size(32)));
 [[gnu::always_inline]] inline void transpose16Halves(byte_lanes::Bytes32 (&v)[16]) {
   for (int round = 0; round < 4; ++round) {
     byte_lanes::Bytes32 t[16];
-    for (int i = 0; i < 8; ++i) {
-      t[2 * i] = __builtin_shufflevector(v[i], v[i + 8], 0, 32, 1, 33, 2, 34, 3, 35, 4, 36, 5, 37, 6, 38, 7, 39, 16,
-                                         48, 17, 49, 18, 50, 19, 51, 20, 52, 21, 53, 22, 54, 23, 55);
-      t[2 * i + 1] = __builtin_shufflevector(v[i], v[i + 8], 8, 40, 9, 41, 10, 42, 11, 43, 12, 44, 13, 45, 14, 46, 15,
-                                             47, 24, 56, 25, 57, 26, 58, 27, 59, 28, 60, 29, 61, 30, 62, 31, 63);
-    }
+    for (int i = 0; i < 8; ++i) byte_lanes::interleave(v[i], v[i + 8], t[2 * i], t[2 * i + 1]);
     for (int i = 0; i < 16; ++i) v[i] = t[i];
   }
 }
@@ -137,7 +132,6 @@ inline void smoothRowsOneByOne(std::uint8_t* firstRow, int rowCount, std::ptrdif
 // each half (formats/byte_lanes.h).
 [[gnu::always_inline]] inline void smoothThirtyTwoRows(std::uint8_t* firstRow, std::ptrdiff_t rowStride, int width) {
   using byte_lanes::Bytes32;
-  using byte_lanes::Words16;
   constexpr int kMaxBytes = 3 * 512;
   Bytes32 column[kMaxBytes];
   const int bytes = 3 * width;

@@ -53,25 +53,15 @@ struct SseLanes {
     store(pi, im);
   }
   // See fft256_quarter_turn.h.
-  static void quarterTurn(F& re, F& im, const double* cosSin) {
+  static bool turnIsExchange(F re, F im) {
     const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
     const __m128 ratio = _mm_set1_ps(kQuarterTurnRatio);
     const __m128 x = _mm_and_ps(re, magnitude), y = _mm_and_ps(im, magnitude);
     const __m128 near =
         _mm_and_ps(_mm_cmplt_ps(x, _mm_mul_ps(y, ratio)), _mm_cmplt_ps(y, _mm_mul_ps(x, ratio)));
-    if (_mm_movemask_ps(near) == 0xF) {
-      const F turned = _mm_xor_ps(im, _mm_set1_ps(-0.0f));
-      im = re;
-      re = turned;
-    } else {
-      rotate(re, im, cosSin);
-    }
+    return _mm_movemask_ps(near) == 0xF;
   }
-  static void quarterTurnStore(float* pr, float* pi, F re, F im, const double* cosSin) {
-    quarterTurn(re, im, cosSin);
-    store(pr, re);
-    store(pi, im);
-  }
+  static F negated(F v) { return _mm_xor_ps(v, _mm_set1_ps(-0.0f)); }
 };
 
 struct Avx2Lanes {
@@ -120,23 +110,6 @@ struct Avx2Lanes {
     return _mm256_movemask_ps(near) == 0xFF;
   }
   static F negated(F v) { return _mm256_xor_ps(v, _mm256_set1_ps(-0.0f)); }
-  static void quarterTurn(F& re, F& im, const double* cosSin) {
-    if (turnIsExchange(re, im)) {
-      const F turned = negated(im);
-      im = re;
-      re = turned;
-    } else {
-      rotate(re, im, cosSin);
-    }
-  }
-  static void quarterTurnStore(float* pr, float* pi, F re, F im, const double* cosSin) {
-    if (turnIsExchange(re, im)) {
-      store(pr, negated(im));
-      store(pi, re);
-    } else {
-      rotateStore(pr, pi, re, im, cosSin);
-    }
-  }
 };
 
 }  // namespace

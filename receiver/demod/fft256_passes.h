@@ -8,11 +8,13 @@
 // A lane type L gives: kWidth transforms per vector, F the vector of floats,
 // load, store, add, sub, rotate(re, im, cosSin) which sets re and im to
 // re c - im s and re s + im c, each formed in double and rounded once to float,
-// rotateStore, which stores the rotated values instead, and quarterTurn and
-// quarterTurnStore, the same for the twiddle of a quarter turn (the float
-// cosine of pi/2, about 6e-17, and the sine 1). kTwiddleCopies says how the
-// lane type reads a twiddle: cosSin points to the cosine that many times, then
-// the sine as often (1: FftPassTables::twiddles, else wideTwiddles).
+// rotateStore, which stores the rotated values instead, negated(v), and
+// turnIsExchange(re, im), true when the rotation by a quarter turn (the float
+// cosine of pi/2, about 6e-17, and the sine 1) gives in every lane the parts
+// exchanged, the new real part negated (see fft256_quarter_turn.h).
+// kTwiddleCopies says how the lane type reads a twiddle: cosSin points to the
+// cosine that many times, then the sine as often (1: FftPassTables::twiddles,
+// else wideTwiddles).
 #pragma once
 
 #include <cstdint>
@@ -26,6 +28,30 @@ namespace kal::fft256_passes {
 // through a block.
 enum class Turns { kLeading, kHalfway, kOther };
 
+// The rotation by a quarter turn, its parts exchanged where that gives the same
+// floats; and the same storing the result.
+template <class L>
+[[gnu::always_inline]] inline void quarterTurn(typename L::F& re, typename L::F& im, const double* cosSin) {
+  if (L::turnIsExchange(re, im)) {
+    const typename L::F turned = L::negated(im);
+    im = re;
+    re = turned;
+  } else {
+    L::rotate(re, im, cosSin);
+  }
+}
+
+template <class L>
+[[gnu::always_inline]] inline void quarterTurnStore(float* pr, float* pi, typename L::F re, typename L::F im,
+                                                    const double* cosSin) {
+  if (L::turnIsExchange(re, im)) {
+    L::store(pr, L::negated(im));
+    L::store(pi, re);
+  } else {
+    L::rotateStore(pr, pi, re, im, cosSin);
+  }
+}
+
 // The second half of a unit from the differences of its first stage:
 // those rotated, then their sum and difference (outputs 2 and 3).
 template <class L, Turns kTurns>
@@ -36,7 +62,7 @@ template <class L, Turns kTurns>
   constexpr bool kLeading = kTurns == Turns::kLeading;
   if (!kLeading) L::rotate(d0r, d0i, w);
   if (kLeading) {
-    L::quarterTurn(d1r, d1i, w + 2 * L::kTwiddleCopies);
+    quarterTurn<L>(d1r, d1i, w + 2 * L::kTwiddleCopies);
   } else {
     L::rotate(d1r, d1i, w + 2 * L::kTwiddleCopies);
   }
@@ -50,7 +76,7 @@ template <class L, Turns kTurns>
       L::store(re + 3 * step, y3r);
       L::store(im + 3 * step, y3i);
     } else if (kTurns == Turns::kHalfway) {
-      L::quarterTurnStore(re + 3 * step, im + 3 * step, y3r, y3i, w + 4 * L::kTwiddleCopies);
+      quarterTurnStore<L>(re + 3 * step, im + 3 * step, y3r, y3i, w + 4 * L::kTwiddleCopies);
     } else {
       L::rotateStore(re + 3 * step, im + 3 * step, y3r, y3i, w + 4 * L::kTwiddleCopies);
     }
@@ -108,7 +134,7 @@ template <class L, Turns kTurns>
           L::store(re + step, y1r);
           L::store(im + step, y1i);
         } else if (kTurns == Turns::kHalfway) {
-          L::quarterTurnStore(re + step, im + step, y1r, y1i, w + 4 * L::kTwiddleCopies);
+          quarterTurnStore<L>(re + step, im + step, y1r, y1i, w + 4 * L::kTwiddleCopies);
         } else {
           L::rotateStore(re + step, im + step, y1r, y1i, w + 4 * L::kTwiddleCopies);
         }

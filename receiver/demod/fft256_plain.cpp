@@ -39,24 +39,14 @@ struct PlainLanes {
     store(pi, im);
   }
   // See fft256_quarter_turn.h.
-  static void quarterTurn(F& re, F& im, const double* cosSin) {
+  static bool turnIsExchange(F re, F im) {
     const Ints4 magnitude = {0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff};
     const F x = reinterpret_cast<F>(reinterpret_cast<Ints4>(re) & magnitude);
     const F y = reinterpret_cast<F>(reinterpret_cast<Ints4>(im) & magnitude);
     const Ints4 near = (x < y * kQuarterTurnRatio) & (y < x * kQuarterTurnRatio);
-    if (near[0] & near[1] & near[2] & near[3]) {
-      const F turned = -im;
-      im = re;
-      re = turned;
-    } else {
-      rotate(re, im, cosSin);
-    }
+    return near[0] & near[1] & near[2] & near[3];
   }
-  static void quarterTurnStore(float* pr, float* pi, F re, F im, const double* cosSin) {
-    quarterTurn(re, im, cosSin);
-    store(pr, re);
-    store(pi, im);
-  }
+  static F negated(F v) { return -v; }
 };
 
 }  // namespace

@@ -48,10 +48,8 @@ template <class B>
   const Doubles4 vc = {c, c, c, c}, vl = {l, l, l, l}, vs = {sat, sat, sat, sat};
   const Doubles4 vh = {halfSat, halfSat, halfSat, halfSat};
   const Doubles4 v200 = {200.0, 200.0, 200.0, 200.0};
-  const Doubles4 zero4 = {0.0, 0.0, 0.0, 0.0};
   const Doubles4 vt = {tune, tune, tune, tune};
-  const Doubles4 plainValue = vc * (zero4 + zero4 * vs / v200) + vl;
-  const std::uint8_t plain = static_cast<std::uint8_t>(B::pixels(plainValue, plainValue, plainValue)[0]);
+  const std::uint8_t plain = plainColourByte(settings);
   // Pixels left to right (group k, sub-line s at pixel 287 - 3k - s): each
   // pixel's three bytes go out as one 4-byte store whose last byte the next
   // pixel overwrites. Group 0 (the last pixels) holds line 0, never written.
