@@ -121,10 +121,6 @@ std::vector<std::uint8_t> captureBitmapOf(const QImage& source) {
   return bitmap;
 }
 
-}  // namespace
-
-namespace {
-
 // The capture bitmap straight from an opaque 32-bit picture of the source
 // size (what Qt's reader gives for an 8-bit RGB PNG): the same bytes as
 // converting it to RGB888 first, without that copy.

@@ -103,10 +103,6 @@ __attribute__((target("avx2,fma"))) void addRoundedWhole(const float* phases, fl
   for (; n < count; ++n) sums[n] = static_cast<float>(exactSum(sums[n], phases[n]));
 }
 
-}  // namespace
-
-namespace {
-
 // The first n < count where chain[n + 1] is not one direct step from
 // chain[n]; count if there is none.
 __attribute__((target("avx2,fma"))) int firstDisagreement(const float* chain, int count, double step) {
