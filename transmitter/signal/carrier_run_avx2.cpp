@@ -165,7 +165,7 @@ __attribute__((target("avx2,fma,bmi,bmi2,lzcnt"))) bool synthesiseLineAvx2(float
   // turns do not make, or make wrong, are made here step by step.
   int right = 0;  // chain[0..right] are right
   if (made) {
-    if (!(memory != nullptr ? memory->noTies(stepFix) : phase_ties::noTies(stepFix))) {
+    if (!phase_ties::noTies(stepFix)) {
       right = firstDisagreement(chain, count, step);
     } else if (directStep(phi, step) == chain[1]) {
       right = count;
