@@ -50,17 +50,6 @@ inline double exactSum(double acc, float phase) {
   return std::nearbyint(acc + kCarrierAmplitude * sine4::sin1(double(phase)));
 }
 
-// sums[n] = nearest(sums[n] + 1200 sin1(phases[n])), eight at a time, the sums
-// held in single-precision lanes (whole numbers below 2^16 in size: exact, and
-// so is adding one to another): the whole number nearest the single-precision 1200 sin
-// is added where it is certain to be the same, the double form computed where
-// it is not. A sum is a whole number below 2^16 in size, and where the single-precision value a is farther than
-// kSafeFromHalf from a half, c = 1200 sin1(phi) lies in the same interval
-// between halves as a, at least 2^-30 from its ends. Then
-//   nearest(acc + c) = acc + nearest(c) = acc + nearest(a):
-// acc + c is rounded to a double with an error below 2^-37 (|acc + c| < 2^16),
-// which cannot carry it across a half 2^-30 away. So those lanes add the whole
-// number nearest a; the others take the double form with the sum as it is.
 // Eight lanes of addRoundedWhole: the sums updated where a is sure; the
 // lanes that are not are set in the mask returned (the sums before, in `before`).
 __attribute__((target("avx2,fma"), always_inline)) inline __m256 addRoundedEight(const float* phases, float* sums,
@@ -83,6 +72,17 @@ __attribute__((target("avx2,fma"))) void addUnsure(const float* phases, float* s
   }
 }
 
+// sums[n] = nearest(sums[n] + 1200 sin1(phases[n])), eight at a time, the sums
+// held in single-precision lanes (whole numbers below 2^16 in size: exact, and
+// so is adding one to another): the whole number nearest the single-precision
+// 1200 sin a is added where it is certain to be the same, the double form
+// computed where it is not. Where a is farther than kSafeFromHalf from a half,
+// c = 1200 sin1(phi) lies in the same interval between halves as a, at least
+// 2^-30 from its ends. Then
+//   nearest(acc + c) = acc + nearest(c) = acc + nearest(a):
+// acc + c is rounded to a double with an error below 2^-37 (|acc + c| < 2^16),
+// which cannot carry it across a half 2^-30 away. So those lanes add the whole
+// number nearest a; the others take the double form with the sum as it is.
 __attribute__((target("avx2,fma"))) void addRoundedWhole(const float* phases, float* sums, int count) {
   int n = 0;
   for (; n + 16 <= count; n += 16) {  // two blocks, their masks joined for one test
