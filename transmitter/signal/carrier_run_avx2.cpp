@@ -21,27 +21,18 @@ namespace kal {
 
 namespace {
 
-// True if chain[n + 1] is one direct step from chain[n] for every n < count.
-// Sums in double, rounded to float; phi - 2pi is exact in float (phi < 2 * 2pi).
-__attribute__((target("avx2,fma"))) bool chainAgrees(const float* chain, int count, double step) {
+// True if chain[n + 1] is one direct step from chain[n] for n = 0..7. Sums in
+// double, rounded to float; phi - 2pi is exact in float (phi < 2 * 2pi).
+__attribute__((target("avx2,fma"))) bool eightAgree(const float* chain, double step) {
   const __m256d vstep = _mm256_set1_pd(step);
   const __m256 twoPi = _mm256_set1_ps(kTwoPiFloat);
-  __m256 bad = _mm256_setzero_ps();
-  int n = 0;
-  for (; n + 8 <= count; n += 8) {
-    const __m256 before = _mm256_loadu_ps(chain + n);
-    const __m128 low = _mm256_cvtpd_ps(_mm256_add_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(before)), vstep));
-    const __m128 high = _mm256_cvtpd_ps(_mm256_add_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(before, 1)), vstep));
-    const __m256 sum = _mm256_set_m128(high, low);
-    const __m256 over = _mm256_cmp_ps(sum, twoPi, _CMP_GT_OQ);
-    const __m256 direct = _mm256_blendv_ps(sum, _mm256_sub_ps(sum, twoPi), over);
-    bad = _mm256_or_ps(bad, _mm256_cmp_ps(direct, _mm256_loadu_ps(chain + n + 1), _CMP_NEQ_UQ));
-  }
-  if (_mm256_movemask_ps(bad) != 0) return false;
-  for (; n < count; ++n) {
-    if (directStep(chain[n], step) != chain[n + 1]) return false;
-  }
-  return true;
+  const __m256 before = _mm256_loadu_ps(chain);
+  const __m128 low = _mm256_cvtpd_ps(_mm256_add_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(before)), vstep));
+  const __m128 high = _mm256_cvtpd_ps(_mm256_add_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(before, 1)), vstep));
+  const __m256 sum = _mm256_set_m128(high, low);
+  const __m256 over = _mm256_cmp_ps(sum, twoPi, _CMP_GT_OQ);
+  const __m256 direct = _mm256_blendv_ps(sum, _mm256_sub_ps(sum, twoPi), over);
+  return _mm256_movemask_ps(_mm256_cmp_ps(direct, _mm256_loadu_ps(chain + 1), _CMP_NEQ_UQ)) == 0;
 }
 
 // The double-precision form, for the samples the single-precision one cannot
@@ -108,7 +99,7 @@ __attribute__((target("avx2,fma"))) void addRoundedWhole(const float* phases, fl
 __attribute__((target("avx2,fma"))) int firstDisagreement(const float* chain, int count, double step) {
   int n = 0;
   for (; n + 8 <= count; n += 8) {
-    if (!chainAgrees(chain + n, 8, step)) break;
+    if (!eightAgree(chain + n, step)) break;
   }
   for (; n < count; ++n) {
     if (directStep(chain[n], step) != chain[n + 1]) return n;
