@@ -123,33 +123,8 @@ std::vector<std::uint8_t> captureBitmapOf(const QImage& source) {
 
 }  // namespace
 
-namespace {
-
-// The capture bitmap straight from an opaque 32-bit picture of the source
-// size (what Qt's reader gives for an 8-bit RGB PNG): the same bytes as
-// converting it to RGB888 first, without that copy.
-std::vector<std::uint8_t> captureBitmapOfRgb32(const QImage& source) {
-  std::vector<std::uint8_t> bitmap(kCaptureBitmapBytes);
-  for (int y = 0; y < kSourceHeight; ++y) {
-    const auto* line = reinterpret_cast<const QRgb*>(source.constScanLine(y));
-    std::uint8_t* out = bitmap.data() + (kSourceHeight - 1 - y) * kCaptureRowBytes;
-    for (int x = 0; x < kSourceWidth; ++x) {
-      out[3 * x] = static_cast<std::uint8_t>(qBlue(line[x]));
-      out[3 * x + 1] = static_cast<std::uint8_t>(qGreen(line[x]));
-      out[3 * x + 2] = static_cast<std::uint8_t>(qRed(line[x]));
-    }
-  }
-  return bitmap;
-}
-
-}  // namespace
-
 std::vector<std::uint8_t> qtPictureBitmap(const std::string& path) {
-  const QImage image = readPicture(path);
-  if (image.format() == QImage::Format_RGB32 && image.width() == kSourceWidth && image.height() == kSourceHeight) {
-    return captureBitmapOfRgb32(image);
-  }
-  return captureBitmapOf(sourcePicture(image));
+  return captureBitmapOf(sourcePicture(readPicture(path)));
 }
 
 std::vector<std::uint8_t> pictureBitmap(const std::string& path) {

@@ -2,8 +2,6 @@
 // running sums of the picture period.
 #pragma once
 
-#include <cstdint>
-
 namespace kal {
 
 namespace phase_turns {

@@ -21,27 +21,18 @@ namespace kal {
 
 namespace {
 
-// True if chain[n + 1] is one direct step from chain[n] for every n < count.
-// Sums in double, rounded to float; phi - 2pi is exact in float (phi < 2 * 2pi).
-__attribute__((target("avx2,fma"))) bool chainAgrees(const float* chain, int count, double step) {
+// True if chain[n + 1] is one direct step from chain[n] for n = 0..7. Sums in
+// double, rounded to float; phi - 2pi is exact in float (phi < 2 * 2pi).
+__attribute__((target("avx2,fma"))) bool eightAgree(const float* chain, double step) {
   const __m256d vstep = _mm256_set1_pd(step);
   const __m256 twoPi = _mm256_set1_ps(kTwoPiFloat);
-  __m256 bad = _mm256_setzero_ps();
-  int n = 0;
-  for (; n + 8 <= count; n += 8) {
-    const __m256 before = _mm256_loadu_ps(chain + n);
-    const __m128 low = _mm256_cvtpd_ps(_mm256_add_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(before)), vstep));
-    const __m128 high = _mm256_cvtpd_ps(_mm256_add_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(before, 1)), vstep));
-    const __m256 sum = _mm256_set_m128(high, low);
-    const __m256 over = _mm256_cmp_ps(sum, twoPi, _CMP_GT_OQ);
-    const __m256 direct = _mm256_blendv_ps(sum, _mm256_sub_ps(sum, twoPi), over);
-    bad = _mm256_or_ps(bad, _mm256_cmp_ps(direct, _mm256_loadu_ps(chain + n + 1), _CMP_NEQ_UQ));
-  }
-  if (_mm256_movemask_ps(bad) != 0) return false;
-  for (; n < count; ++n) {
-    if (directStep(chain[n], step) != chain[n + 1]) return false;
-  }
-  return true;
+  const __m256 before = _mm256_loadu_ps(chain);
+  const __m128 low = _mm256_cvtpd_ps(_mm256_add_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(before)), vstep));
+  const __m128 high = _mm256_cvtpd_ps(_mm256_add_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(before, 1)), vstep));
+  const __m256 sum = _mm256_set_m128(high, low);
+  const __m256 over = _mm256_cmp_ps(sum, twoPi, _CMP_GT_OQ);
+  const __m256 direct = _mm256_blendv_ps(sum, _mm256_sub_ps(sum, twoPi), over);
+  return _mm256_movemask_ps(_mm256_cmp_ps(direct, _mm256_loadu_ps(chain + 1), _CMP_NEQ_UQ)) == 0;
 }
 
 // The double-precision form, for the samples the single-precision one cannot
@@ -50,17 +41,6 @@ inline double exactSum(double acc, float phase) {
   return std::nearbyint(acc + kCarrierAmplitude * sine4::sin1(double(phase)));
 }
 
-// sums[n] = nearest(sums[n] + 1200 sin1(phases[n])), eight at a time, the sums
-// held in single-precision lanes (whole numbers below 2^16 in size: exact, and
-// so is adding one to another): the whole number nearest the single-precision 1200 sin
-// is added where it is certain to be the same, the double form computed where
-// it is not. A sum is a whole number below 2^16 in size, and where the single-precision value a is farther than
-// kSafeFromHalf from a half, c = 1200 sin1(phi) lies in the same interval
-// between halves as a, at least 2^-30 from its ends. Then
-//   nearest(acc + c) = acc + nearest(c) = acc + nearest(a):
-// acc + c is rounded to a double with an error below 2^-37 (|acc + c| < 2^16),
-// which cannot carry it across a half 2^-30 away. So those lanes add the whole
-// number nearest a; the others take the double form with the sum as it is.
 // Eight lanes of addRoundedWhole: the sums updated where a is sure; the
 // lanes that are not are set in the mask returned (the sums before, in `before`).
 __attribute__((target("avx2,fma"), always_inline)) inline __m256 addRoundedEight(const float* phases, float* sums,
@@ -83,6 +63,17 @@ __attribute__((target("avx2,fma"))) void addUnsure(const float* phases, float* s
   }
 }
 
+// sums[n] = nearest(sums[n] + 1200 sin1(phases[n])), eight at a time, the sums
+// held in single-precision lanes (whole numbers below 2^16 in size: exact, and
+// so is adding one to another): the whole number nearest the single-precision
+// 1200 sin a is added where it is certain to be the same, the double form
+// computed where it is not. Where a is farther than kSafeFromHalf from a half,
+// c = 1200 sin1(phi) lies in the same interval between halves as a, at least
+// 2^-30 from its ends. Then
+//   nearest(acc + c) = acc + nearest(c) = acc + nearest(a):
+// acc + c is rounded to a double with an error below 2^-37 (|acc + c| < 2^16),
+// which cannot carry it across a half 2^-30 away. So those lanes add the whole
+// number nearest a; the others take the double form with the sum as it is.
 __attribute__((target("avx2,fma"))) void addRoundedWhole(const float* phases, float* sums, int count) {
   int n = 0;
   for (; n + 16 <= count; n += 16) {  // two blocks, their masks joined for one test
@@ -103,16 +94,12 @@ __attribute__((target("avx2,fma"))) void addRoundedWhole(const float* phases, fl
   for (; n < count; ++n) sums[n] = static_cast<float>(exactSum(sums[n], phases[n]));
 }
 
-}  // namespace
-
-namespace {
-
 // The first n < count where chain[n + 1] is not one direct step from
 // chain[n]; count if there is none.
 __attribute__((target("avx2,fma"))) int firstDisagreement(const float* chain, int count, double step) {
   int n = 0;
   for (; n + 8 <= count; n += 8) {
-    if (!chainAgrees(chain + n, 8, step)) break;
+    if (!eightAgree(chain + n, step)) break;
   }
   for (; n < count; ++n) {
     if (directStep(chain[n], step) != chain[n + 1]) return n;
@@ -169,7 +156,7 @@ __attribute__((target("avx2,fma,bmi,bmi2,lzcnt"))) bool synthesiseLineAvx2(float
   // turns do not make, or make wrong, are made here step by step.
   int right = 0;  // chain[0..right] are right
   if (made) {
-    if (!(memory != nullptr ? memory->noTies(stepFix) : phase_ties::noTies(stepFix))) {
+    if (!phase_ties::noTies(stepFix)) {
       right = firstDisagreement(chain, count, step);
     } else if (directStep(phi, step) == chain[1]) {
       right = count;

@@ -3,8 +3,6 @@
 // single precision (sine8_float.h). x86-64 only.
 #pragma once
 
-#include <cstdint>
-
 namespace kal {
 
 namespace phase_turns {

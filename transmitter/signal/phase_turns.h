@@ -27,12 +27,12 @@ inline constexpr int kMaxTurnSteps = 128;  // 2pi / step + 2 for the smallest st
 inline constexpr int kMaxTurnKinds = 8;
 inline constexpr std::int64_t kWrapGrid = std::int64_t{1} << (phase_fix::kBits - 21);  // 2^-21 rad
 
-// One kind of turn: the post-wrap phases x in [lo, hi] it holds for (lo the
-// one it was made from: a line's kinds are made in order of x, so those below
-// are not looked at), the phases after each of its steps less x (as floats:
-// they are exact), and the change of x over the turn.
+// One kind of turn: the greatest post-wrap phase x it holds for, from the one
+// it was made from (a line's kinds are made in order of x, so the least is
+// LineTurns::lo), the phases after each of its steps less x (as floats: they
+// are exact), and the change of x over the turn.
 struct Turn {
-  std::int64_t lo = 0, hi = 0, change = 0;
+  std::int64_t hi = 0, change = 0;
   int steps = 0;
   alignas(32) float offsets[kMaxTurnSteps + 8];  // room for a whole block past the longest
 };
@@ -143,7 +143,6 @@ __attribute__((always_inline)) inline bool makeTurnFrom(std::int64_t x, std::int
     turn.offsets[j++] = phase_fix::toFloatRadians(after);
     trace.hi[pass] = hi;
     if (wraps) {
-      turn.lo = x;
       turn.hi = hi;
       turn.change = after;
       turn.steps = j;

@@ -3,7 +3,6 @@
 
 #include <cstdint>
 
-#include "transmitter/signal/phase_ties.h"
 #include "transmitter/signal/phase_turns.h"
 
 namespace kal::phase_turns {
@@ -16,7 +15,6 @@ struct TurnsMemory {
   static constexpr int kSlots = 1 << kSlotBits;
   std::int64_t step[kSlots] = {};  // 0 for an empty slot: no step is 0
   bool made[kSlots] = {};
-  bool tieFree[kSlots] = {};  // phase_ties::noTies of the slot's step
   LineTurns turns[kSlots];
 
   static int slotOf(std::int64_t stepFix) {
@@ -28,15 +26,8 @@ struct TurnsMemory {
     if (step[slot] != stepFix) {
       step[slot] = stepFix;
       made[slot] = makeLineTurns(stepFix, turns[slot]);
-      tieFree[slot] = phase_ties::noTies(stepFix);
     }
     return made[slot] ? &turns[slot] : nullptr;
-  }
-
-  // phase_ties::noTies(stepFix), kept from when the step's turns were made.
-  bool noTies(std::int64_t stepFix) const {
-    const int slot = slotOf(stepFix);
-    return step[slot] == stepFix ? tieFree[slot] : phase_ties::noTies(stepFix);
   }
 };
 
